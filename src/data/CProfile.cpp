@@ -1,0 +1,382 @@
+#include "CProfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "GbkText.h"
+#include "LenientNumber.h"
+#include "Statistics.h"
+#include "ViewRefresher.h"
+
+namespace vardex {
+
+namespace {
+
+// A first arrival shorter than this is "no first arrival": the point takes no part in the
+// statistics.
+constexpr float kMinStatisticsTime = 0.0005f;
+// Below this sound time a point has no velocity.
+constexpr float kMinVelocityTime = 0.00001f;
+
+template <std::size_t N> bool storeText(char (&field)[N], const std::string& utf8) {
+    char before[N];
+    std::memcpy(before, field, N);
+    storeFieldText(field, N, utf8ToGbk(utf8));
+    return std::memcmp(before, field, N) != 0;
+}
+
+template <typename T> bool assign(T& field, T value) {
+    // Compare the stored bits, so that storing the same value is not an edit (and a NaN
+    // from a damaged file replaced by a number is one).
+    if (std::memcmp(&field, &value, sizeof(T)) == 0)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+CProfile::CProfile() = default;
+CProfile::~CProfile() = default;
+
+std::string CProfile::projectName() const {
+    return gbkToUtf8(fieldBytes(m_header.projectName, sizeof m_header.projectName));
+}
+std::string CProfile::memberName() const {
+    return gbkToUtf8(fieldBytes(m_header.memberName, sizeof m_header.memberName));
+}
+std::string CProfile::testDate() const { return gbkToUtf8(testDateBytes()); }
+std::string CProfile::testDateBytes() const {
+    return fieldBytes(m_header.testDate, sizeof m_header.testDate);
+}
+
+float CProfile::samplingPeriodForCode(int code) {
+    static constexpr float kPeriods[8] = {0.05f, 0.1f, 0.2f, 0.4f, 0.8f, 1.6f, 3.2f, 6.4f};
+    return code >= 0 && code < 8 ? kPeriods[code] : 0.4f;
+}
+
+int CProfile::rowCount() const {
+    return m_header.columnCount > 0 ? m_header.pointCount / m_header.columnCount : 0;
+}
+
+const MeasPoint& CProfile::pointAt(int i) const {
+    static const MeasPoint kNoPoint{};
+    if (m_points.empty())
+        return kNoPoint;
+    if (i < 0 || i >= static_cast<int>(m_points.size()))
+        return m_points.front();
+    return m_points[i];
+}
+
+const MeasPoint* CProfile::currentPointOrNull() const {
+    if (!m_hasCurrentPoint || m_currentPoint < 0 || m_currentPoint >= pointCount())
+        return nullptr;
+    return &m_points[m_currentPoint];
+}
+
+MeasPoint* CProfile::editablePoint(int i) {
+    if (i < 0 || i >= pointCount())
+        return nullptr;
+    return &m_points[i];
+}
+
+void CProfile::setPoints(std::vector<MeasPoint> points) {
+    if (points.size() > static_cast<std::size_t>(kMaxPoints))
+        points.resize(kMaxPoints);
+    m_points = std::move(points);
+    m_header.pointCount = static_cast<std::int16_t>(m_points.size());
+    m_currentPoint = 0;
+    m_currentIsEndPoint = 0;
+    m_hasCurrentPoint = 0;
+}
+
+ViewRefresher& CProfile::views() const { return m_views ? *m_views : noViewRefresher(); }
+
+void CProfile::markModified() {
+    if (m_modified)
+        return;
+    m_modified = true;
+    views().modifiedChanged(true);
+}
+
+void CProfile::clearModified() {
+    if (!m_modified)
+        return;
+    m_modified = false;
+    views().modifiedChanged(false);
+}
+
+// --- selection ------------------------------------------------------------------------
+
+void CProfile::selectPoint(int i) {
+    int n = pointCount();
+    if (i < 0 || i >= n) {
+        m_hasCurrentPoint = 0;
+        return;
+    }
+    m_currentPoint = i;
+    m_currentIsEndPoint = (i == 0 || i == n - 1) ? 1 : 0;
+    m_hasCurrentPoint = 1;
+    views().redrawSingleWave();
+}
+
+void CProfile::updateEndFlag() {
+    int n = pointCount();
+    m_currentIsEndPoint = (n > 0 && (m_currentPoint == 0 || m_currentPoint == n - 1)) ? 1 : 0;
+}
+
+// --- derived quantities -----------------------------------------------------------------
+
+void CProfile::computeVelocities() {
+    for (MeasPoint& p : m_points) {
+        // A time that is not a finite number (a damaged record) gives no velocity either.
+        if (p.soundTime > kMinVelocityTime && std::isfinite(p.soundTime))
+            p.velocity = finiteFloat(double(float(p.distance)) / double(p.soundTime));
+        else
+            p.velocity = 0.0f;
+    }
+}
+
+// The slope criterion of pile testing: the square of the sound-time step over the depth
+// step, for consecutive points that both have a first arrival.
+void CProfile::computePsd() {
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        MeasPoint& p = m_points[i];
+        p.psd = 0.0f;
+        if (i == 0 || !isSingleColumn())
+            continue;
+        const MeasPoint& prev = m_points[i - 1];
+        if (!(p.soundTime > kMinStatisticsTime) || !(prev.soundTime > kMinStatisticsTime))
+            continue;
+        double dz = std::fabs(double(p.position) - double(prev.position));
+        if (!(dz > 1e-6) || !std::isfinite(dz))
+            continue;
+        double dt = double(p.soundTime) - double(prev.soundTime);
+        p.psd = finiteFloat(dt * dt / dz);
+    }
+}
+
+void CProfile::recompute() {
+    computeVelocities();
+    computePsd();
+
+    int n = pointCount();
+    if (m_workList.size() < static_cast<std::size_t>(n))
+        m_workList.resize(n);
+    float* list = m_workList.data();
+
+    // The list of one quantity over the points with a first arrival, in point order.
+    // A value that is not a finite number is no measurement and is left out.
+    auto collect = [&](float MeasPoint::*field) {
+        int k = 0;
+        for (const MeasPoint& p : m_points)
+            if (p.soundTime > kMinStatisticsTime && std::isfinite(p.*field))
+                list[k++] = p.*field;
+        return k;
+    };
+
+    ProfileStats& s = m_stats;
+    if (m_header.judgeMode == 0) {
+        bool grid = !isSingleColumn();
+        IterativeStats v = iterativeStats(list, collect(&MeasPoint::velocity),
+                                          finiteFloat(m_header.velocityExclusionLimit), grid);
+        s.velocityMean = v.mean, s.velocityStdDev = v.stdDev, s.velocityCv = v.cv;
+        s.velocityCritical = v.critical, s.velocityAdjacent = v.adjacent;
+        IterativeStats a = iterativeStats(list, collect(&MeasPoint::amplitude),
+                                          finiteFloat(m_header.amplitudeExclusionLimit), grid);
+        s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
+        s.amplitudeCritical = a.critical, s.amplitudeAdjacent = a.adjacent;
+        IterativeStats f = iterativeStats(list, collect(&MeasPoint::frequency), 0.0f, grid);
+        s.frequencyMean = f.mean, s.frequencyStdDev = f.stdDev, s.frequencyCv = f.cv;
+        s.frequencyCritical = f.critical, s.frequencyAdjacent = f.adjacent;
+    } else {
+        BasicStats v = basicStats(list, collect(&MeasPoint::velocity));
+        s.velocityMean = v.mean, s.velocityStdDev = v.stdDev, s.velocityCv = v.cv;
+        BasicStats a = basicStats(list, collect(&MeasPoint::amplitude));
+        s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
+    }
+
+    views().rebuildTable();
+    views().refreshFields();
+}
+
+int CProfile::abnormalPointCount() const {
+    int count = 0;
+    for (const MeasPoint& p : m_points)
+        if (isAbnormal(p))
+            ++count;
+    return count;
+}
+
+// --- setters --------------------------------------------------------------------------
+
+void CProfile::refreshTable() const { views().fillTable(); }
+
+void CProfile::setTestDate(const std::string& text) {
+    if (storeText(m_header.testDate, text))
+        markModified();
+}
+void CProfile::setProjectName(const std::string& text) {
+    if (storeText(m_header.projectName, text))
+        markModified();
+}
+void CProfile::setMemberName(const std::string& text) {
+    if (storeText(m_header.memberName, text))
+        markModified();
+}
+
+void CProfile::setDistance(int mm) {
+    auto d = static_cast<std::int16_t>(clampToInt16(mm));
+    bool changed = assign(m_header.distance, d);
+    for (MeasPoint& p : m_points)
+        changed |= assign(p.distance, d);
+    if (changed)
+        markModified();
+    recompute();
+    refreshTable();
+}
+
+void CProfile::setTimeCorrection(float us) {
+    float next = finiteFloat(us);
+    float old = std::isfinite(m_header.timeCorrection) ? m_header.timeCorrection : 0.0f;
+    // The stored times have the old correction subtracted: add it back, subtract the new
+    // one. Storing the correction it already has leaves the times as they are, so that a
+    // field written again with the same value does not nudge every time by a rounding.
+    if (std::memcmp(&next, &m_header.timeCorrection, sizeof next) != 0) {
+        for (MeasPoint& p : m_points)
+            p.soundTime = (old + p.soundTime) - next;
+        m_header.timeCorrection = next;
+        markModified();
+    }
+    recompute();
+    refreshTable();
+}
+
+void CProfile::setJudgeMode(int mode) {
+    if (assign(m_header.judgeMode, static_cast<std::int16_t>(clampToInt16(mode))))
+        markModified();
+    recompute();
+    refreshTable();
+}
+
+void CProfile::setVelocityObviousAbnormal(float value) {
+    if (assign(m_header.velocityObviousAbnormal, finiteFloat(value)))
+        markModified();
+    recompute();
+    refreshTable();
+}
+
+void CProfile::setAmplitudeObviousAbnormal(float value) {
+    if (assign(m_header.amplitudeObviousAbnormal, finiteFloat(value)))
+        markModified();
+    recompute();
+    refreshTable();
+}
+
+void CProfile::setVelocityCritical(float value) {
+    if (assign(m_stats.velocityCritical, finiteFloat(value)))
+        markModified();
+    refreshTable();
+}
+void CProfile::setAmplitudeCritical(float value) {
+    if (assign(m_stats.amplitudeCritical, finiteFloat(value)))
+        markModified();
+    refreshTable();
+}
+void CProfile::setVelocityAdjacent(float value) {
+    if (assign(m_stats.velocityAdjacent, finiteFloat(value)))
+        markModified();
+    refreshTable();
+}
+void CProfile::setAmplitudeAdjacent(float value) {
+    if (assign(m_stats.amplitudeAdjacent, finiteFloat(value)))
+        markModified();
+    refreshTable();
+}
+
+// --- point setters ----------------------------------------------------------------------
+
+void CProfile::afterPointEdit() {
+    recompute();
+    refreshTable();
+    views().refreshCurrentPoint();
+}
+
+void CProfile::setPointDistance(int i, int mm) {
+    MeasPoint* p = editablePoint(i);
+    if (!p)
+        return;
+    if (assign(p->distance, static_cast<std::int16_t>(clampToInt16(mm))))
+        markModified();
+    afterPointEdit();
+}
+
+void CProfile::setPointSoundTime(int i, float us) {
+    MeasPoint* p = editablePoint(i);
+    if (!p)
+        return;
+    if (assign(p->soundTime, finiteFloat(us)))
+        markModified();
+    afterPointEdit();
+}
+
+void CProfile::setPointAmplitude(int i, float dB) {
+    MeasPoint* p = editablePoint(i);
+    if (!p)
+        return;
+    if (assign(p->amplitude, finiteFloat(dB)))
+        markModified();
+    afterPointEdit();
+}
+
+// --- point list edits -------------------------------------------------------------------
+
+void CProfile::insertPoint() {
+    int n = pointCount();
+    if (n == 0 || n >= kMaxPoints)
+        return;
+    if (m_currentPoint == 0) {
+        MeasPoint copy = m_points.front();
+        m_points.insert(m_points.begin(), copy);
+    } else if (m_currentPoint == n - 1) {
+        MeasPoint copy = m_points.back();
+        m_points.push_back(copy);
+    } else {
+        return;
+    }
+    m_header.pointCount = static_cast<std::int16_t>(m_points.size());
+    renumberLabels();
+    updateEndFlag();
+    markModified();
+}
+
+void CProfile::deletePoint() {
+    int n = pointCount();
+    if (n == 0 || m_currentPoint < 0 || m_currentPoint >= n)
+        return;
+    m_points.erase(m_points.begin() + m_currentPoint);
+    m_header.pointCount = static_cast<std::int16_t>(m_points.size());
+    renumberLabels();
+    // After the last point went, the new last point is current; with none left, none is.
+    if (m_currentPoint >= pointCount()) {
+        m_currentPoint = std::max(0, pointCount() - 1);
+        if (pointCount() == 0)
+            m_hasCurrentPoint = 0;
+    }
+    updateEndFlag();
+    markModified();
+}
+
+void CProfile::renumberLabels() {
+    for (std::size_t k = 1; k <= m_points.size(); ++k) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%03zu", k);
+        char* label = m_points[k - 1].label;
+        std::memcpy(label, digits, 3);
+        label[6] = '\0';
+    }
+}
+
+} // namespace vardex

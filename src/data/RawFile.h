@@ -1,0 +1,55 @@
+#pragma once
+// The raw data file (*.CS) of the flaw detector: a 302-byte header and one 569-byte record
+// per point, little-endian, no magic number. A load followed by a save gives back every
+// header byte; only each record's 20 reserved bytes come back as zeros and each point's
+// distance as the header's.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vardex {
+
+class CProfile;
+
+constexpr std::size_t kHeaderBytes = 302;
+constexpr std::size_t kRecordBytes = 569;
+
+enum class FileProblem {
+    CannotOpen,         // refused: the file cannot be opened or read (or is a folder)
+    TooShort,           // refused: shorter than the header
+    NegativePointCount, // refused: the header's point count is below 0
+    Truncated,          // loaded: fewer bytes than the point count needs; the rest is zero
+    ExtraBytes,         // loaded: bytes after the last record, ignored
+};
+
+struct FileIssue {
+    FileProblem kind;
+    std::string message; // one line, for the user
+};
+
+struct ReadResult {
+    bool loaded = false; // the profile was filled (possibly with warnings)
+    std::vector<FileIssue> problems;
+
+    bool refused() const { return !loaded; }
+    bool has(FileProblem kind) const;
+    // All messages, one per line.
+    std::string message() const;
+};
+
+// Fills an empty profile from the file at path. A refused file leaves the profile as it
+// was. The caller recomputes afterwards.
+ReadResult readProfile(CProfile& profile, const std::string& path);
+// The same from bytes already in memory.
+ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t size);
+
+// The file image of a profile.
+std::vector<std::uint8_t> serializeProfile(const CProfile& profile);
+
+// Writes the profile to path without ever destroying an existing file on failure.
+// Returns 0 on success and -1 on failure (error, when given, says why).
+int writeProfile(const CProfile& profile, const std::string& path, std::string* error = nullptr);
+
+} // namespace vardex

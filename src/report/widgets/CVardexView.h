@@ -1,0 +1,31 @@
+#pragma once
+// The report view, the lower right pane: it hosts the waveform page ("波列窗口", shown) and
+// the defect-distribution page ("缺陷分布窗口", hidden at first) and is the view the report
+// prints through. (Placeholder: the page tabs' issue builds the strip; the report's issue
+// the printing.)
+
+#include <QWidget>
+
+namespace vardex {
+
+class CVardexDoc;
+class CWSView;
+class CGraphView;
+
+class CVardexView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CVardexView(CVardexDoc& doc, QWidget* parent = nullptr);
+
+    CWSView* wavePage() const { return m_wavePage; }
+    CGraphView* defectChartPage() const { return m_defectChartPage; }
+    // True when the waveform page is the page shown.
+    bool isWavePageShown() const;
+
+private:
+    CVardexDoc& m_doc;
+    CWSView* m_wavePage = nullptr;
+    CGraphView* m_defectChartPage = nullptr;
+};
+
+} // namespace vardex

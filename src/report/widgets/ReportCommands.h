@@ -1,0 +1,17 @@
+#pragma once
+// The window's report commands: 打印 (57607), 打印预览 (32797), 导出PDF, and the
+// print-parameter dialog (32771). Each runs modally on the user-interface thread and
+// reports its own failures to the user. (Placeholder: the report's issue fills them.)
+
+class QWidget;
+
+namespace vardex {
+
+class CVardexDoc;
+
+void printReport(QWidget* parent, CVardexDoc& doc);
+void previewReport(QWidget* parent, CVardexDoc& doc);
+void exportReportPdf(QWidget* parent, CVardexDoc& doc);
+void showPrintParamDialog(QWidget* parent);
+
+} // namespace vardex
