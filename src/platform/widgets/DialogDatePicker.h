@@ -1,0 +1,31 @@
+#pragma once
+// The date picker of dialog layouts: a date edit in the short date format (2008/3/5) with
+// a drop-down calendar aligned to the picker's right edge. It tells when the calendar
+// closes (calendarClosed), and can show no date at all (setEmpty), for a stored date text
+// that names no valid day.
+
+#include <QDateEdit>
+
+namespace vardex {
+
+class DialogDatePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DialogDatePicker(QWidget* parent = nullptr);
+
+    // Shows an empty field: the picker holds its minimum date, which it displays as blank.
+    void setEmpty();
+    bool isEmpty() const { return date() == minimumDate(); }
+
+signals:
+    // The drop-down calendar closed, whether a day was picked or not.
+    void calendarClosed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_popup = nullptr; // the calendar's pop-up window; owned by the date edit
+};
+
+} // namespace vardex
