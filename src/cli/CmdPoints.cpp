@@ -1,0 +1,167 @@
+// vardex-cli points FILE [--json|--csv] [--waves]: one record per measuring point. The
+// text form is the section data table with its display formats; JSON and CSV carry the
+// stored single-precision values exactly ("%.9g") under the data model's names.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "CliSupport.h"
+#include "GbkText.h"
+#include "TextFormat.h"
+#include "TextTable.h"
+
+namespace vardex::cli {
+
+namespace {
+
+enum class Form { Text, Json, Csv };
+
+std::string labelText(const MeasPoint& p) {
+    return gbkToUtf8(fieldBytes(p.label, sizeof p.label));
+}
+
+void writeJson(const CProfile& profile, bool waves) {
+    JsonWriter json(stdout);
+    json.beginArray();
+    const auto& points = profile.points();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const MeasPoint& p = points[i];
+        json.beginObject(true);
+        json.field("index", int(i));
+        json.field("label", labelText(p));
+        json.field("position", p.position);
+        json.field("distance", int(p.distance));
+        json.field("soundTime", p.soundTime);
+        json.field("amplitude", p.amplitude);
+        json.field("frequency", p.frequency);
+        json.field("velocity", p.velocity);
+        json.field("psd", p.psd);
+        json.field("waveDelay", int(p.waveDelay));
+        json.field("abnormal", profile.isAbnormal(p));
+        if (waves) {
+            json.key("wave").beginArray(true);
+            for (std::uint8_t s : p.wave)
+                json.integer(s);
+            json.endArray();
+        }
+        json.endObject();
+    }
+    json.endArray();
+    if (!json.finish())
+        fileError("无法写出结果");
+}
+
+// A CSV cell: quoted when it holds a comma, a quote or a line break.
+std::string csvCell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void flushChunk(std::string& out, bool last) {
+    if (!last && out.size() < (1u << 16))
+        return;
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+        fileError("无法写出结果");
+    out.clear();
+    if (last && std::fflush(stdout) != 0)
+        fileError("无法写出结果");
+}
+
+void writeCsv(const CProfile& profile, bool waves) {
+    std::string out = "index,label,position,distance,soundTime,amplitude,frequency,velocity,psd,"
+                      "waveDelay,abnormal";
+    if (waves)
+        for (int k = 0; k < kWaveSamples; ++k)
+            out += strprintf(",wave%d", k);
+    out += "\n";
+    const auto& points = profile.points();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const MeasPoint& p = points[i];
+        out += strprintf("%zu,", i) + csvCell(labelText(p)) + ',' + exactFloat(p.position) + ',' +
+               strprintf("%d", int(p.distance)) + ',' + exactFloat(p.soundTime) + ',' +
+               exactFloat(p.amplitude) + ',' + exactFloat(p.frequency) + ',' +
+               exactFloat(p.velocity) + ',' + exactFloat(p.psd) + ',' +
+               strprintf("%d,%d", int(p.waveDelay), profile.isAbnormal(p) ? 1 : 0);
+        if (waves)
+            for (std::uint8_t s : p.wave)
+                out += strprintf(",%u", unsigned(s));
+        out += "\n";
+        flushChunk(out, false);
+    }
+    flushChunk(out, true);
+}
+
+// The section data table's columns and formats, with the abnormal mark of its red cells.
+void writeText(const CProfile& profile) {
+    TextTable table({"测点数", "测点序号", "位置(m)", "测距mm", "声时(μs)", "幅值(dB)",
+                     "声速(km/s)", "频率KHz", "PSD", "判定"});
+    const auto& points = profile.points();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const MeasPoint& p = points[i];
+        table.addRow({strprintf("%zu", i + 1), labelText(p), formatFixed(p.position, 2),
+                      strprintf("%d", int(p.distance)), formatFixed(p.soundTime, 2),
+                      formatFixed(p.amplitude, 2), formatFixed(p.velocity, 3),
+                      formatFixed(p.frequency, 2), formatFixed(p.psd, 2),
+                      profile.isAbnormal(p) ? "异常" : ""});
+    }
+    std::string out = table.render();
+    flushChunk(out, true);
+}
+
+} // namespace
+
+int runPoints(Args& args) {
+    std::optional<std::string> path;
+    Form form = Form::Text;
+    bool waves = false;
+    auto setForm = [&](Form f) {
+        if (form != Form::Text && form != f)
+            usageError("--json 和 --csv 只能选一个");
+        form = f;
+    };
+    while (!args.done()) {
+        if (!args.nextIsOption()) {
+            if (path)
+                usageError("只能给出一个文件");
+            path = args.operand("文件");
+            continue;
+        }
+        std::string opt = args.take();
+        if (opt == "--json")
+            setForm(Form::Json);
+        else if (opt == "--csv")
+            setForm(Form::Csv);
+        else if (opt == "--waves")
+            waves = true;
+        else
+            usageError("未知的选项 " + opt);
+    }
+    if (!path)
+        usageError("缺少文件");
+    if (waves && form == Form::Text)
+        usageError("--waves 需要和 --json 或 --csv 一起使用");
+
+    LoadedFile file = loadFile(*path);
+    switch (form) {
+    case Form::Json:
+        writeJson(file.profile(), waves);
+        break;
+    case Form::Csv:
+        writeCsv(file.profile(), waves);
+        break;
+    case Form::Text:
+        writeText(file.profile());
+        break;
+    }
+    return kExitOk;
+}
+
+} // namespace vardex::cli

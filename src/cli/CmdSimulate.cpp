@@ -1,0 +1,58 @@
+// vardex-cli simulate -o OUT [--points N] [--columns C] [--seed S] [--distance MM]
+//                           [--period-code K] [--defects K]
+// Writes a synthetic pile test (one column) or grid test (C columns) made by the
+// simulator; the same options give the same file.
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "CliSupport.h"
+#include "Simulator.h"
+
+namespace vardex::cli {
+
+int runSimulate(Args& args) {
+    std::optional<std::string> out;
+    std::optional<int> points;
+    SimulationOptions options;
+    while (!args.done()) {
+        if (!args.nextIsOption())
+            usageError("多余的参数 " + args.peek());
+        std::string opt = args.take();
+        if (opt == "-o" || opt == "--output") {
+            if (out)
+                usageError("只能给出一个 -o");
+            out = args.value(opt);
+        } else if (opt == "--points") {
+            points = int(parseInteger(args.value(opt), opt, 1, kMaxPoints));
+        } else if (opt == "--columns") {
+            options.columns = int(parseInteger(args.value(opt), opt, 1, kMaxPoints));
+        } else if (opt == "--seed") {
+            options.seed = std::uint64_t(
+                parseInteger(args.value(opt), opt, 0, std::numeric_limits<long long>::max()));
+        } else if (opt == "--distance") {
+            options.distanceMm = int(parseInteger(args.value(opt), opt, 1, 32767));
+        } else if (opt == "--period-code") {
+            options.periodCode = int(parseInteger(args.value(opt), opt, 0, 7));
+        } else if (opt == "--defects") {
+            options.defects = int(parseInteger(args.value(opt), opt, 0, 100));
+        } else {
+            usageError("未知的选项 " + opt);
+        }
+    }
+    if (!out)
+        usageError("缺少 -o OUT");
+    // A grid test has ten rows unless told otherwise.
+    options.points = points ? *points : options.columns > 1 ? options.columns * 10 : 300;
+    if (options.columns > options.points)
+        usageError("--columns 不能大于测点数");
+    if (options.points > kMaxPoints)
+        usageError(std::string("测点数不能超过 ") + std::to_string(kMaxPoints));
+
+    saveFile(simulateProfile(options), *out);
+    return kExitOk;
+}
+
+} // namespace vardex::cli
