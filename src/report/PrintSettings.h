@@ -1,0 +1,47 @@
+#pragma once
+// Where the print settings file lives and how the report reads it. The file is
+// "printini.ini" (its name matched without regard to letter case) in the program's folder;
+// when that folder cannot be written, the per-user configuration folder holds the file
+// for reading and writing alike. Nothing is cached: every value is read from the file
+// when it is asked for, so a change saved by the dialog shows at the next print.
+
+#include <string>
+
+namespace vardex {
+
+class CIniFile;
+
+class PrintSettings {
+public:
+    // The program's own settings file.
+    static PrintSettings program();
+    // The settings file in folder.
+    static PrintSettings inFolder(const std::string& folder);
+    // One exact file (the command line's --settings).
+    static PrintSettings fromFile(const std::string& path);
+
+    // Sets up ini for this file; name is the file's name without ".ini" ("printini" for
+    // the report and the dialog's save, "PrintIni" for the dialog's load; both are the
+    // same file).
+    void setUp(CIniFile& ini, const std::string& name = "printini") const;
+    // The file that is read and written.
+    std::string filePath() const;
+
+    // The value of key in section "Data"; empty / 0 when the key or the file is missing.
+    std::string readSettingText(const std::string& key) const;
+    int readSettingInt(const std::string& key) const;
+
+private:
+    std::string m_folder;    // set for a file in a folder
+    std::string m_exactPath; // set for one exact file
+};
+
+// The folder of the program's settings: programFolder when a file can be created there,
+// else userFolder (created when missing).
+std::string chooseSettingsFolder(const std::string& programFolder, const std::string& userFolder);
+
+// A margin setting in centimetres as twips of the page: the leading number of text, taken
+// as a single-precision value, times 560, truncated toward zero.
+int marginTwips(const std::string& text);
+
+} // namespace vardex
