@@ -102,7 +102,8 @@ void writeCsv(const CProfile& profile, bool waves) {
 // The section data table's columns and formats, with the abnormal mark of its red cells.
 void writeText(const CProfile& profile) {
     TextTable table({"测点数", "测点序号", "位置(m)", "测距mm", "声时(μs)", "幅值(dB)",
-                     "声速(km/s)", "频率KHz", "PSD", "判定"});
+                     "声速(km/s)", "频率KHz", "PSD", "判定"},
+                    0);
     const auto& points = profile.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];

@@ -42,7 +42,8 @@ std::string padLeft(std::string_view text, int width) {
     return out;
 }
 
-TextTable::TextTable(std::vector<std::string> heads) {
+TextTable::TextTable(std::vector<std::string> heads, std::size_t leftColumns)
+    : m_leftColumns(leftColumns) {
     m_rows.push_back(std::move(heads));
 }
 
@@ -64,7 +65,7 @@ std::string TextTable::render() const {
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c > 0)
                 line += "  ";
-            if (c == 0)
+            if (c < m_leftColumns)
                 line += row[c] + std::string(std::size_t(widths[c] - displayWidth(row[c])), ' ');
             else
                 line += padLeft(row[c], widths[c]);

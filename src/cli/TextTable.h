@@ -15,15 +15,17 @@ std::string padRight(std::string_view text, int width);
 // Blanks then text, up to width columns.
 std::string padLeft(std::string_view text, int width);
 
-// The first column is left-aligned, the others right-aligned; columns are two blanks apart.
+// The first `leftColumns` columns are left-aligned, the others right-aligned; columns are
+// two blanks apart.
 class TextTable {
 public:
-    explicit TextTable(std::vector<std::string> heads);
+    explicit TextTable(std::vector<std::string> heads, std::size_t leftColumns = 1);
     void addRow(std::vector<std::string> cells);
     std::string render() const;
 
 private:
     std::vector<std::vector<std::string>> m_rows; // the heads first
+    std::size_t m_leftColumns;
 };
 
 } // namespace vardex::cli

@@ -116,7 +116,6 @@ Simulation simulate(const SimulationOptions& options) {
     const int columns = std::clamp(options.columns, 1, std::max(1, std::min(n, 32767)));
     const bool grid = columns > 1;
     const int distance = std::clamp(options.distanceMm, 1, 32767);
-    const int periodCode = std::clamp(options.periodCode, 0, 7);
     const int defects = options.defects < 0 ? (grid ? 1 : 2) : std::min(options.defects, 1000);
     Random rnd(options.seed);
 
@@ -128,7 +127,6 @@ Simulation simulate(const SimulationOptions& options) {
     h.startPosition = grid ? 0.0f : 0.5f;
     h.pointSpacing = grid ? 0.2f : 0.1f;
     h.samplingChannel = 1;
-    h.samplingPeriodCode = std::int16_t(periodCode);
     h.transmitVoltage = 500;
     h.timeCorrection = float(rnd.integer(5, 35) / 10.0); // probes and tubes, us
     h.judgeMode = 0;
@@ -204,10 +202,31 @@ Simulation simulate(const SimulationOptions& options) {
         }
     }
 
+    // The sampling period: the finest that holds the spread of the arrivals (from sample 64
+    // on) and four cycles of the main frequency after the last one.
+    const double tc = h.timeCorrection;
+    double tFirst = 1e300, tLast = -1e300;
+    for (const MeasPoint& p : points)
+        if (p.soundTime > 0) {
+            tFirst = std::min(tFirst, double(p.soundTime));
+            tLast = std::max(tLast, double(p.soundTime));
+        }
+    int periodCode = options.periodCode;
+    if (periodCode < 0 || periodCode > 7) {
+        double spread = tFirst <= tLast ? tLast - tFirst : 0.0;
+        double cycles = 4 * 1000.0 / f0;
+        periodCode = 7;
+        for (int code = 0; code < 8; ++code)
+            if (64 + (spread + cycles) / CProfile::samplingPeriodForCode(code) <= 500) {
+                periodCode = code;
+                break;
+            }
+    }
+    h.samplingPeriodCode = std::int16_t(periodCode);
+
     // One wave delay for the test: the earliest arrival near sample 64 when the delay can
     // stay 0 or when that is needed to keep the arrivals inside the 512 samples.
     const double period = CProfile::samplingPeriodForCode(periodCode);
-    const double tc = h.timeCorrection;
     double first = 1e300, last = -1e300;
     for (const MeasPoint& p : points)
         if (p.soundTime > 0) {
