@@ -1,0 +1,583 @@
+#include "DocxWordApplication.h"
+
+#include <pugixml.hpp>
+#include <string_view>
+#include <vector>
+
+#include "AtomicFile.h"
+#include "OfficeFileLock.h"
+#include "OfficePackage.h"
+#include "OfficeText.h"
+#include "TextFormat.h"
+
+namespace vardex::office {
+
+namespace {
+
+constexpr const char* kWordNamespace =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kOfficeDocumentRelation =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr int kMaxTableRows = 65536;
+constexpr int kMaxTableColumns = 63;
+// The width between the margins of an A4 page with Word's margins, when a document gives
+// none: 11906 − 2 × 1800 twips.
+constexpr int kDefaultTextWidth = 8306;
+
+// What every object of one application shares: the reason of the last failure and the
+// active document.
+struct Session {
+    std::string lastError;
+    std::shared_ptr<class DocxDocument> active;
+    bool visible = false;
+
+    bool fail(std::string reason) {
+        lastError = std::move(reason);
+        return false;
+    }
+};
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+// A place in the text: in front of `before` inside `paragraph`, at its end when before is
+// null. Inserting there keeps the place behind what was inserted.
+struct TextPoint {
+    pugi::xml_node paragraph;
+    pugi::xml_node before;
+};
+
+int intAttribute(pugi::xml_node node, const std::string& name, int fallback) {
+    pugi::xml_attribute a = node.attribute(name.c_str());
+    return a ? a.as_int(fallback) : fallback;
+}
+
+class DocxDocument : public WordDocument, public std::enable_shared_from_this<DocxDocument> {
+public:
+    explicit DocxDocument(std::shared_ptr<Session> session) : m_session(std::move(session)) {}
+
+    bool load(const std::string& path, bool readOnly);
+
+    bool saveAs(const std::string& fileName, const WordSaveAsArgs& args) override;
+    bool save() override;
+    std::shared_ptr<WordTables> tables() override;
+
+    Session& session() { return *m_session; }
+    TextPoint& selection() { return m_selection; }
+
+    void insertText(TextPoint& at, std::string_view text);
+    pugi::xml_node addTable(TextPoint& at, int rows, int columns, int autoFitBehavior);
+    // The tables of the body in reading order, tables inside tables not counted.
+    std::vector<pugi::xml_node> topLevelTables() const;
+    void setCellText(pugi::xml_node cell, std::string_view text);
+
+    const std::string& tr() const { return m_tr; }
+    const std::string& tc() const { return m_tc; }
+
+private:
+    std::string w(const char* local) const { return m_prefix + local; }
+    pugi::xml_node insertAt(TextPoint& at, const std::string& name);
+    void insertRun(TextPoint& at, std::string_view text);
+    // Ends the paragraph at `at`: what stands before it becomes a paragraph of its own.
+    void splitParagraph(TextPoint& at);
+    bool hasContentBefore(const TextPoint& at) const;
+    void collectTables(pugi::xml_node node, std::vector<pugi::xml_node>& out) const;
+    bool write(const std::string& path);
+
+    std::shared_ptr<Session> m_session;
+    OfficePackage m_package;
+    std::string m_mainPart = "word/document.xml";
+    pugi::xml_document m_xml;
+    pugi::xml_node m_body;
+    std::string m_prefix; // of the WordprocessingML namespace, "w:" in every Word file
+    std::string m_savedPath;
+    bool m_readOnly = false;
+    TextPoint m_selection;
+    int m_textWidth = kDefaultTextWidth;
+    // Element names with the document's prefix.
+    std::string m_p, m_pPr, m_rPr, m_r, m_t, m_tab, m_tbl, m_tr, m_tc, m_sectPr;
+};
+
+// A range: an insertion point, or the contents of one table cell.
+class DocxRange : public WordRange {
+public:
+    DocxRange(std::shared_ptr<DocxDocument> doc, TextPoint point)
+        : m_doc(std::move(doc)), m_point(point) {}
+    DocxRange(std::shared_ptr<DocxDocument> doc, pugi::xml_node cell)
+        : m_doc(std::move(doc)), m_cell(cell) {}
+
+    bool setText(const std::string& text) override {
+        if (m_cell)
+            m_doc->setCellText(m_cell, text);
+        else
+            m_doc->insertText(m_point, text);
+        return true;
+    }
+
+    DocxDocument& document() const { return *m_doc; }
+    bool isCell() const { return bool(m_cell); }
+    TextPoint& point() { return m_point; }
+
+private:
+    std::shared_ptr<DocxDocument> m_doc;
+    TextPoint m_point;
+    pugi::xml_node m_cell;
+};
+
+class DocxCell : public WordCell {
+public:
+    DocxCell(std::shared_ptr<DocxDocument> doc, pugi::xml_node cell)
+        : m_doc(std::move(doc)), m_cell(cell) {}
+    std::shared_ptr<WordRange> range() override {
+        return std::make_shared<DocxRange>(m_doc, m_cell);
+    }
+
+private:
+    std::shared_ptr<DocxDocument> m_doc;
+    pugi::xml_node m_cell;
+};
+
+class DocxTable : public WordTable {
+public:
+    DocxTable(std::shared_ptr<DocxDocument> doc, pugi::xml_node table)
+        : m_doc(std::move(doc)), m_table(table) {}
+
+    std::shared_ptr<WordCell> cell(int row, int column) override {
+        if (!m_indexed) {
+            // Rows and their cells once, so that filling a table of thousands of rows
+            // finds each cell at once.
+            for (pugi::xml_node r = m_table.child(m_doc->tr().c_str()); r;
+                 r = r.next_sibling(m_doc->tr().c_str())) {
+                std::vector<pugi::xml_node>& cells = m_rows.emplace_back();
+                for (pugi::xml_node c = r.child(m_doc->tc().c_str()); c;
+                     c = c.next_sibling(m_doc->tc().c_str()))
+                    cells.push_back(c);
+            }
+            m_indexed = true;
+        }
+        if (row < 1 || row > int(m_rows.size()) || column < 1 ||
+            column > int(m_rows[row - 1].size())) {
+            m_doc->session().fail(strprintf("表格中没有第%d行第%d列的单元格。", row, column));
+            return nullptr;
+        }
+        return std::make_shared<DocxCell>(m_doc, m_rows[row - 1][column - 1]);
+    }
+
+private:
+    std::shared_ptr<DocxDocument> m_doc;
+    pugi::xml_node m_table;
+    bool m_indexed = false;
+    std::vector<std::vector<pugi::xml_node>> m_rows;
+};
+
+class DocxTables : public WordTables {
+public:
+    explicit DocxTables(std::shared_ptr<DocxDocument> doc) : m_doc(std::move(doc)) {}
+
+    std::shared_ptr<WordTable> add(WordRange& at, int rows, int columns, int defaultTableBehavior,
+                                   int autoFitBehavior) override {
+        (void)defaultTableBehavior; // every table gets borders
+        auto* range = dynamic_cast<DocxRange*>(&at);
+        if (!range || &range->document() != m_doc.get()) {
+            m_doc->session().fail("插入表格的位置不在这个文档中。");
+            return nullptr;
+        }
+        if (range->isCell()) {
+            m_doc->session().fail("只能在插入点添加表格。");
+            return nullptr;
+        }
+        if (rows < 1 || rows > kMaxTableRows || columns < 1 || columns > kMaxTableColumns) {
+            m_doc->session().fail(strprintf("无法添加%d行%d列的表格。", rows, columns));
+            return nullptr;
+        }
+        pugi::xml_node table = m_doc->addTable(range->point(), rows, columns, autoFitBehavior);
+        return std::make_shared<DocxTable>(m_doc, table);
+    }
+
+    std::shared_ptr<WordTable> item(int index) override {
+        std::vector<pugi::xml_node> tables = m_doc->topLevelTables();
+        if (index < 1 || index > int(tables.size())) {
+            m_doc->session().fail(strprintf("文档中没有第%d个表格。", index));
+            return nullptr;
+        }
+        return std::make_shared<DocxTable>(m_doc, tables[index - 1]);
+    }
+
+private:
+    std::shared_ptr<DocxDocument> m_doc;
+};
+
+class DocxSelection : public WordSelection {
+public:
+    explicit DocxSelection(std::shared_ptr<DocxDocument> doc) : m_doc(std::move(doc)) {}
+    bool typeText(const std::string& text) override {
+        m_doc->insertText(m_doc->selection(), text);
+        return true;
+    }
+    std::shared_ptr<WordRange> range() override {
+        return std::make_shared<DocxRange>(m_doc, m_doc->selection());
+    }
+
+private:
+    std::shared_ptr<DocxDocument> m_doc;
+};
+
+class DocxDocuments : public WordDocuments {
+public:
+    explicit DocxDocuments(std::shared_ptr<Session> session) : m_session(std::move(session)) {}
+    std::shared_ptr<WordDocument> open(const std::string& fileName,
+                                       const WordOpenArgs& args) override {
+        if (!args.passwordDocument.empty() || !args.writePasswordDocument.empty()) {
+            m_session->fail("不支持带密码的文档。");
+            return nullptr;
+        }
+        auto doc = std::make_shared<DocxDocument>(m_session);
+        if (!doc->load(fileName, args.readOnly))
+            return nullptr;
+        m_session->active = doc;
+        return doc;
+    }
+
+private:
+    std::shared_ptr<Session> m_session;
+};
+
+class DocxApplication : public WordApplication {
+public:
+    DocxApplication() : m_session(std::make_shared<Session>()) {}
+    ~DocxApplication() override { m_session->active.reset(); }
+
+    bool setVisible(bool visible) override {
+        m_session->visible = visible;
+        return true;
+    }
+    std::shared_ptr<WordDocuments> documents() override {
+        return std::make_shared<DocxDocuments>(m_session);
+    }
+    std::shared_ptr<WordDocument> activeDocument() override {
+        if (!m_session->active)
+            m_session->fail("没有打开的文档。");
+        return m_session->active;
+    }
+    std::shared_ptr<WordSelection> selection() override {
+        if (!m_session->active) {
+            m_session->fail("没有打开的文档。");
+            return nullptr;
+        }
+        return std::make_shared<DocxSelection>(m_session->active);
+    }
+    std::string lastError() const override { return m_session->lastError; }
+
+private:
+    std::shared_ptr<Session> m_session;
+};
+
+// --- the document -----------------------------------------------------------------------
+
+bool DocxDocument::load(const std::string& path, bool readOnly) {
+    std::string error;
+    if (!m_package.readFile(path, &error))
+        return m_session->fail(error);
+    auto damaged = [&](const std::string& why) {
+        return m_session->fail(
+            strprintf("“%s”不是有效的Word文档(.docx):%s", path.c_str(), why.c_str()));
+    };
+
+    // The main part is the one the package's relationships name.
+    if (const std::string* rels = m_package.find("_rels/.rels")) {
+        pugi::xml_document r;
+        if (r.load_buffer(rels->data(), rels->size())) {
+            for (pugi::xml_node rel : r.document_element().children()) {
+                if (std::string_view(rel.attribute("Type").value()) == kOfficeDocumentRelation) {
+                    std::string target = rel.attribute("Target").value();
+                    if (!target.empty() && target[0] == '/')
+                        target.erase(0, 1);
+                    if (!target.empty())
+                        m_mainPart = target;
+                    break;
+                }
+            }
+        }
+    }
+    const std::string* main = m_package.find(m_mainPart);
+    if (!main)
+        return damaged("缺少文档正文。");
+    pugi::xml_parse_result parsed = m_xml.load_buffer(
+        main->data(), main->size(),
+        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    if (!parsed)
+        return damaged(strprintf("文档正文已损坏(%s)。", parsed.description()));
+
+    pugi::xml_node root = m_xml.document_element();
+    std::string rootName = root.name();
+    m_prefix.clear();
+    bool found = false;
+    for (pugi::xml_attribute a : root.attributes()) {
+        std::string_view name = a.name();
+        if (std::string_view(a.value()) != kWordNamespace)
+            continue;
+        if (name == "xmlns") {
+            found = true;
+            break;
+        }
+        if (name.substr(0, 6) == "xmlns:") {
+            m_prefix = std::string(name.substr(6)) + ":";
+            found = true;
+            break;
+        }
+    }
+    if (!found || rootName != w("document"))
+        return damaged("文档正文不是Word的格式。");
+    m_p = w("p");
+    m_pPr = w("pPr");
+    m_rPr = w("rPr");
+    m_r = w("r");
+    m_t = w("t");
+    m_tab = w("tab");
+    m_tbl = w("tbl");
+    m_tr = w("tr");
+    m_tc = w("tc");
+    m_sectPr = w("sectPr");
+    m_body = root.child(w("body").c_str());
+    if (!m_body)
+        return damaged("缺少文档正文。");
+
+    if (pugi::xml_node sect = m_body.child(m_sectPr.c_str())) {
+        int width = intAttribute(sect.child(w("pgSz").c_str()), w("w"), 11906);
+        pugi::xml_node margins = sect.child(w("pgMar").c_str());
+        width -= intAttribute(margins, w("left"), 1800) + intAttribute(margins, w("right"), 1800);
+        if (width > 1000 && width < 100000)
+            m_textWidth = width;
+    }
+
+    // The insertion point: the start of the first paragraph (made when there is none).
+    pugi::xml_node first = m_body.child(m_p.c_str());
+    if (!first) {
+        pugi::xml_node sect = m_body.child(m_sectPr.c_str());
+        first =
+            sect ? m_body.insert_child_before(m_p.c_str(), sect) : m_body.append_child(m_p.c_str());
+    }
+    pugi::xml_node start = first.first_child();
+    while (start && m_pPr == start.name())
+        start = start.next_sibling();
+    m_selection = {first, start};
+    m_readOnly = readOnly;
+    m_savedPath = path; // Save writes back to the opened file, SaveAs to another
+
+    return true;
+}
+
+pugi::xml_node DocxDocument::insertAt(TextPoint& at, const std::string& name) {
+    return at.before ? at.paragraph.insert_child_before(name.c_str(), at.before)
+                     : at.paragraph.append_child(name.c_str());
+}
+
+void DocxDocument::insertRun(TextPoint& at, std::string_view text) {
+    pugi::xml_node run = insertAt(at, m_r);
+    // Typed text takes the character formatting of the paragraph's mark.
+    if (pugi::xml_node mark = at.paragraph.child(m_pPr.c_str()).child(m_rPr.c_str())) {
+        pugi::xml_node props = run.append_copy(mark);
+        for (const char* local : {"ins", "del", "moveFrom", "moveTo", "rPrChange"})
+            props.remove_child(w(local).c_str());
+    }
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t tab = text.find('\t', from);
+        std::string_view piece =
+            text.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+        if (!piece.empty()) {
+            pugi::xml_node t = run.append_child(m_t.c_str());
+            t.append_attribute("xml:space") = "preserve";
+            t.append_child(pugi::node_pcdata).set_value(std::string(piece).c_str());
+        }
+        if (tab == std::string_view::npos)
+            break;
+        run.append_child(m_tab.c_str());
+        from = tab + 1;
+    }
+}
+
+void DocxDocument::splitParagraph(TextPoint& at) {
+    pugi::xml_node p = at.paragraph;
+    pugi::xml_node head = p.parent().insert_child_before(m_p.c_str(), p);
+    if (pugi::xml_node props = p.child(m_pPr.c_str())) {
+        // The section break, if any, stays with the paragraph that ends the section.
+        head.append_copy(props).remove_child(m_sectPr.c_str());
+    }
+    for (pugi::xml_node c = p.first_child(); c && c != at.before;) {
+        pugi::xml_node next = c.next_sibling();
+        if (m_pPr != c.name())
+            head.append_move(c);
+        c = next;
+    }
+}
+
+bool DocxDocument::hasContentBefore(const TextPoint& at) const {
+    for (pugi::xml_node c = at.paragraph.first_child(); c && c != at.before; c = c.next_sibling())
+        if (m_pPr != c.name())
+            return true;
+    return false;
+}
+
+void DocxDocument::insertText(TextPoint& at, std::string_view text) {
+    const std::string clean = cleanOfficeText(text);
+    std::string_view rest = clean;
+    while (true) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty())
+            insertRun(at, line);
+        if (end == std::string_view::npos)
+            break;
+        splitParagraph(at);
+        rest.remove_prefix(end + 1);
+    }
+}
+
+pugi::xml_node DocxDocument::addTable(TextPoint& at, int rows, int columns, int autoFitBehavior) {
+    if (hasContentBefore(at))
+        splitParagraph(at);
+    pugi::xml_node table = at.paragraph.parent().insert_child_before(m_tbl.c_str(), at.paragraph);
+    const int columnWidth = m_textWidth / columns;
+    auto attr = [&](pugi::xml_node n, const char* local, const char* value) {
+        n.append_attribute(w(local).c_str()) = value;
+    };
+
+    pugi::xml_node props = table.append_child(w("tblPr").c_str());
+    pugi::xml_node width = props.append_child(w("tblW").c_str());
+    if (autoFitBehavior == kWordAutoFitWindow) {
+        attr(width, "w", "5000");
+        attr(width, "type", "pct");
+    } else if (autoFitBehavior == 1) { // fit the contents
+        attr(width, "w", "0");
+        attr(width, "type", "auto");
+    } else {
+        attr(width, "w", std::to_string(columnWidth * columns).c_str());
+        attr(width, "type", "dxa");
+    }
+    pugi::xml_node borders = props.append_child(w("tblBorders").c_str());
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+        pugi::xml_node b = borders.append_child(w(side).c_str());
+        attr(b, "val", "single");
+        attr(b, "sz", "4");
+        attr(b, "space", "0");
+        attr(b, "color", "auto");
+    }
+    pugi::xml_node layout = props.append_child(w("tblLayout").c_str());
+    attr(layout, "type", autoFitBehavior == 0 ? "fixed" : "autofit");
+    pugi::xml_node look = props.append_child(w("tblLook").c_str());
+    attr(look, "val", "04A0");
+
+    pugi::xml_node grid = table.append_child(w("tblGrid").c_str());
+    const std::string widthText = std::to_string(columnWidth);
+    for (int c = 0; c < columns; ++c)
+        attr(grid.append_child(w("gridCol").c_str()), "w", widthText.c_str());
+
+    pugi::xml_node firstRow = table.append_child(m_tr.c_str());
+    for (int c = 0; c < columns; ++c) {
+        pugi::xml_node cell = firstRow.append_child(m_tc.c_str());
+        pugi::xml_node cellWidth =
+            cell.append_child(w("tcPr").c_str()).append_child(w("tcW").c_str());
+        attr(cellWidth, "w", widthText.c_str());
+        attr(cellWidth, "type", "dxa");
+        cell.append_child(m_p.c_str());
+    }
+    for (int r = 1; r < rows; ++r)
+        table.append_copy(firstRow);
+    return table;
+}
+
+void DocxDocument::collectTables(pugi::xml_node node, std::vector<pugi::xml_node>& out) const {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || m_p == c.name())
+            continue;
+        if (m_tbl == c.name())
+            out.push_back(c);
+        else
+            collectTables(c, out); // content controls and custom markup around tables
+    }
+}
+
+std::vector<pugi::xml_node> DocxDocument::topLevelTables() const {
+    std::vector<pugi::xml_node> tables;
+    collectTables(m_body, tables);
+    return tables;
+}
+
+void DocxDocument::setCellText(pugi::xml_node cell, std::string_view text) {
+    // The cell's first paragraph lends its formatting to the new contents.
+    pugi::xml_node fresh = cell.append_child(m_p.c_str());
+    if (pugi::xml_node props = cell.child(m_p.c_str()).child(m_pPr.c_str()))
+        fresh.append_copy(props);
+    const std::string tcPr = w("tcPr");
+    for (pugi::xml_node c = cell.first_child(); c != fresh;) {
+        pugi::xml_node next = c.next_sibling();
+        if (tcPr != c.name())
+            cell.remove_child(c);
+        c = next;
+    }
+    TextPoint end{fresh, pugi::xml_node()};
+    insertText(end, text);
+}
+
+bool DocxDocument::write(const std::string& path) {
+    if (std::optional<std::string> holder = officeLockHolder(path))
+        return m_session->fail(strprintf("文件“%s”正被%s打开,无法覆盖。请先关闭它(锁定文件:%s)。",
+                                         path.c_str(), holder->c_str(),
+                                         officeLockFile(path).c_str()));
+    StringWriter xml;
+    m_xml.save(xml, "", pugi::format_raw, pugi::encoding_utf8);
+    m_package.set(m_mainPart, std::move(xml.out));
+    // A document made from a template (.dotx) is saved as a document.
+    if (const std::string* types = m_package.find("[Content_Types].xml")) {
+        std::string t = *types;
+        const std::string from = "wordprocessingml.template.main+xml";
+        if (std::string::size_type at = t.find(from); at != std::string::npos) {
+            t.replace(at, from.size(), "wordprocessingml.document.main+xml");
+            m_package.set("[Content_Types].xml", std::move(t));
+        }
+    }
+    std::string bytes, error;
+    if (!m_package.write(bytes, &error))
+        return m_session->fail(error);
+    if (!writeFileAtomically(path, bytes.data(), bytes.size(), &error))
+        return m_session->fail(error);
+    return true;
+}
+
+bool DocxDocument::saveAs(const std::string& fileName, const WordSaveAsArgs& args) {
+    if (!args.password.empty() || !args.writePassword.empty())
+        return m_session->fail("不支持为文档设置密码。");
+    if (args.fileFormat != 0 && args.fileFormat != 12 && args.fileFormat != 16)
+        return m_session->fail(
+            strprintf("不支持的文件格式(%d),只能保存为.docx文档。", args.fileFormat));
+    if (fileName.empty())
+        return m_session->fail("没有给出文件名。");
+    if (!write(fileName))
+        return false;
+    m_savedPath = fileName;
+    m_readOnly = false;
+    return true;
+}
+
+bool DocxDocument::save() {
+    if (m_readOnly)
+        return m_session->fail("文档以只读方式打开,请另存为。");
+    return write(m_savedPath);
+}
+
+std::shared_ptr<WordTables> DocxDocument::tables() {
+    return std::make_shared<DocxTables>(shared_from_this());
+}
+
+} // namespace
+
+std::unique_ptr<WordApplication> createDocxWordApplication() {
+    return std::make_unique<DocxApplication>();
+}
+
+} // namespace vardex::office

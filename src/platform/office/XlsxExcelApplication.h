@@ -1,0 +1,20 @@
+#pragma once
+// The spreadsheet of this platform: Excel's automation objects (ExcelAutomation.h) over a
+// workbook held in memory and written as an Office Open XML workbook (.xlsx) with
+// libxlsxwriter.
+//
+// Workbooks.Add makes a workbook with one sheet "Sheet1". Cells set through Item hold texts
+// (written as text cells, never turned into numbers); Merge keeps the top-left cell's text
+// and drops the others', as Excel does. Workbook.SaveAs writes the whole workbook through a
+// temporary file and refuses a target that an office program holds open. Columns are made
+// wide enough for the texts outside merged cells.
+
+#include <memory>
+
+#include "ExcelAutomation.h"
+
+namespace vardex::office {
+
+std::unique_ptr<ExcelApplication> createXlsxExcelApplication();
+
+} // namespace vardex::office
