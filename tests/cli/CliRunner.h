@@ -1,0 +1,76 @@
+#pragma once
+// Runs the built vardex-cli (its path comes in as VARDEX_CLI) and captures what it prints.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+extern char** environ;
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+
+    // stderr holds exactly one line.
+    bool oneErrorLine() const {
+        return !err.empty() && err.back() == '\n' && err.find('\n') == err.size() - 1;
+    }
+    // stdout as JSON; an invalid document fails the calling test through `ok`.
+    QJsonDocument json(bool* ok = nullptr) const {
+        QJsonParseError e;
+        QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(out), &e);
+        if (ok)
+            *ok = e.error == QJsonParseError::NoError;
+        return d;
+    }
+};
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline CliResult runCli(const std::vector<std::string>& args) {
+    char outPath[] = "/tmp/vardex-cli-out-XXXXXX";
+    char errPath[] = "/tmp/vardex-cli-err-XXXXXX";
+    int outFd = ::mkstemp(outPath), errFd = ::mkstemp(errPath);
+    std::vector<std::string> all{VARDEX_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    CliResult r;
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outFd);
+    ::close(errFd);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    ::unlink(outPath);
+    ::unlink(errPath);
+    return r;
+}
