@@ -1,0 +1,76 @@
+#include "ReportOutput.h"
+
+#include <algorithm>
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "QPainterPageCanvas.h"
+#include "ReportRenderer.h"
+
+namespace vardex {
+
+ReportOutcome renderReport(QPagedPaintDevice& device, ReportRenderer& renderer, int from, int to,
+                           const ReportProgress& progress) {
+    renderer.preparePrinting();
+    const int count = renderer.pageCount();
+    from = std::max(from, 1);
+    to = std::min(to, count);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return ReportOutcome::Failed;
+    const int total = std::max(0, to - from + 1);
+    for (int page = from; page <= to; ++page) {
+        if (page > from && !device.newPage()) {
+            painter.end();
+            return ReportOutcome::Failed;
+        }
+        {
+            QPainterPageCanvas canvas(painter);
+            renderer.printPage(canvas, page);
+        }
+        if (progress && !progress(page - from + 1, total)) {
+            painter.end();
+            return ReportOutcome::Cancelled;
+        }
+    }
+    return painter.end() ? ReportOutcome::Done : ReportOutcome::Failed;
+}
+
+ReportOutcome writeReportPdf(ReportRenderer& renderer, const std::string& path, std::string* error,
+                             const ReportProgress& progress) {
+    const QString file = QString::fromStdString(path);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = "无法创建文件 " + path + "：" + out.errorString().toStdString();
+        return ReportOutcome::Failed;
+    }
+    ReportOutcome outcome;
+    {
+        QPdfWriter pdf(&out);
+        pdf.setCreator(QStringLiteral("Vardex"));
+        pdf.setTitle(QStringLiteral("非金属超声波探伤仪检测报告"));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        outcome = renderReport(pdf, renderer, 1, renderer.pageCount(), progress);
+    }
+    if (outcome != ReportOutcome::Done) {
+        out.cancelWriting();
+        if (outcome == ReportOutcome::Failed && error)
+            *error = "无法写入文件 " + path;
+        return outcome;
+    }
+    if (!out.commit()) {
+        if (error)
+            *error = "无法写入文件 " + path + "：" + out.errorString().toStdString();
+        return ReportOutcome::Failed;
+    }
+    return ReportOutcome::Done;
+}
+
+} // namespace vardex

@@ -1,0 +1,32 @@
+#pragma once
+// The report on paged devices: printer, preview and PDF pages are drawn by one loop over
+// the renderer's pages, each page on a fresh twips canvas. No widgets here, so the
+// command-line tool writes the same PDF the window does.
+
+#include <functional>
+#include <string>
+
+class QPagedPaintDevice;
+
+namespace vardex {
+
+class ReportRenderer;
+
+// Called after each page with the pages done and the pages to do; false cancels.
+using ReportProgress = std::function<bool(int done, int total)>;
+
+enum class ReportOutcome { Done, Cancelled, Failed };
+
+// Prepares the print job (margins from the settings), then draws pages from .. to
+// (1-based, held inside 1 .. pageCount()) on device, a new page between two pages.
+// Failed when the device cannot be painted on.
+ReportOutcome renderReport(QPagedPaintDevice& device, ReportRenderer& renderer, int from, int to,
+                           const ReportProgress& progress = {});
+
+// The whole report as an A4 PDF file whose page corner is the printable area's corner.
+// An existing file at path is replaced only when the new one is complete; on failure or
+// cancel it stays as it was. error (for the user, Chinese) says why a write failed.
+ReportOutcome writeReportPdf(ReportRenderer& renderer, const std::string& path,
+                             std::string* error = nullptr, const ReportProgress& progress = {});
+
+} // namespace vardex
