@@ -1,0 +1,111 @@
+#include "WordReportExport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "CVardexDoc.h"
+#include "GbkText.h"
+#include "TextFormat.h"
+#include "WordAutomation.h"
+
+namespace vardex {
+
+using namespace office;
+
+WordReportFiles defaultWordReportFiles() {
+    return {(QCoreApplication::applicationDirPath() + "/" + kWordTemplateName).toStdString(),
+            (QDir::tempPath() + "/" + kWordReportName).toStdString()};
+}
+
+OfficeExportResult exportWordReport(CVardexDoc& doc, WordApplication* word,
+                                    const WordReportFiles& files) {
+    using Status = OfficeExportResult::Status;
+    if (!word)
+        return {Status::NoService, {}, "创建Word2000服务失败!", {}};
+    auto failed = [&](const char* call) {
+        return OfficeExportResult{Status::CallFailed, call, word->lastError(), {}};
+    };
+
+    if (!word->setVisible(true))
+        return failed("Visible");
+    std::shared_ptr<WordDocuments> documents = word->documents();
+    if (!documents)
+        return failed("Documents");
+    if (!documents->open(files.templatePath, WordOpenArgs{}))
+        return failed("Documents.Open");
+    std::shared_ptr<WordDocument> active = word->activeDocument();
+    if (!active)
+        return failed("ActiveDocument");
+    // Saved at once under the report's name: a run always starts from a fresh copy of the
+    // template, and an unwritable target stops the export before anything is typed.
+    if (!active->saveAs(files.targetPath, WordSaveAsArgs{}))
+        return failed("ActiveDocument.SaveAs");
+    std::shared_ptr<WordSelection> selection = word->selection();
+    if (!selection)
+        return failed("Selection");
+    std::shared_ptr<WordTables> tables = active->tables();
+    if (!tables)
+        return failed("ActiveDocument.Tables");
+
+    if (const CProfile* profile = doc.profileAt(0)) {
+        const int n = profile->pointCount();
+        const std::string lines[] = {
+            "工程名称:" + profile->projectName() + "\n",
+            "检测日期:" + profile->testDate() + "\n",
+            strprintf("采样长度:%d\n", kWaveSamples),
+            strprintf("发射电压:%dV\n", profile->transmitVoltage()),
+            "采样周期:" + formatFixed(profile->samplingPeriod(), 2) + "us\n",
+            "声时修正:" + formatFixed(profile->timeCorrection(), 2) + "us\n",
+            "起始位置:" + formatFixed(profile->startPosition(), 2) + "(m)\n",
+            "测点间距:" + formatFixed(profile->pointSpacing(), 2) + "(m)\n",
+        };
+        for (const std::string& line : lines)
+            if (!selection->typeText(line))
+                return failed("Selection.TypeText");
+
+        std::shared_ptr<WordRange> at = selection->range();
+        if (!at)
+            return failed("Selection.Range");
+        if (!tables->add(*at, n + 1, 6, kWordTableBehavior, kWordAutoFitWindow))
+            return failed("Tables.Add");
+        // The document's first table: a template that already holds a table gets the
+        // points in that one.
+        std::shared_ptr<WordTable> table = tables->item(1);
+        if (!table)
+            return failed("Tables.Item");
+
+        auto setCell = [&](int row, int column, const std::string& text) {
+            std::shared_ptr<WordCell> cell = table->cell(row, column);
+            std::shared_ptr<WordRange> range = cell ? cell->range() : nullptr;
+            return range && range->setText(text);
+        };
+        static const char* const kHeader[] = {"测点序号", "位置(m)",    "声时(μs)",
+                                              "幅值(dB)", "声速(km/s)", "PSD(us^2/m)"};
+        for (int k = 0; k < 6; ++k)
+            if (!setCell(1, k + 1, kHeader[k]))
+                return failed("Table.Cell");
+        const std::vector<MeasPoint>& points = profile->points();
+        for (int i = 0; i < n; ++i) {
+            const MeasPoint& p = points[std::size_t(i)];
+            const std::string cells[] = {
+                gbkToUtf8(fieldBytes(p.label, sizeof p.label)),
+                formatFixed(p.position, 2),
+                formatFixed(p.soundTime, 2),
+                formatFixed(p.amplitude, 2),
+                formatFixed(p.velocity, 3),
+                formatFixed(p.psd, 2),
+            };
+            for (int k = 0; k < 6; ++k)
+                if (!setCell(i + 2, k + 1, cells[k]))
+                    return failed("Table.Cell");
+        }
+    }
+
+    // There is no word processor here that keeps the document open with unsaved changes:
+    // the file is what the user opens, so it gets the typed lines and the table.
+    if (!active->save())
+        return failed("ActiveDocument.Save");
+    return {Status::Done, {}, {}, files.targetPath};
+}
+
+} // namespace vardex
