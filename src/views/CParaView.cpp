@@ -1,11 +1,460 @@
 #include "CParaView.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "CProfile.h"
+#include "CSingleWaveCtrl.h"
+#include "CVardexDoc.h"
+#include "DialogDatePicker.h"
+#include "DialogLayout.h"
+#include "GbkText.h"
+#include "LenientNumber.h"
+#include "ParaViewLayout.h"
+#include "SingleWavePicture.h"
+#include "TextFormat.h"
+
 namespace vardex {
 
-CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {}
+using namespace paraview;
 
-void CParaView::refreshFields() {}
-void CParaView::refreshCurrentPoint() {}
-void CParaView::listDataFiles(const QString&) {}
+namespace {
+
+// The edit fields the panel exchanges as a whole, and the two texts of the mode row.
+constexpr int kExchangedEdits[] = {kProjectName,
+                                   kMemberName,
+                                   kDistance,
+                                   kTimeCorrection,
+                                   kSamplingPeriod,
+                                   kTransmitVoltage,
+                                   kVelocityObviousAbnormal,
+                                   kAmplitudeObviousAbnormal,
+                                   kVelocityMean,
+                                   kVelocityStdDev,
+                                   kVelocityCv,
+                                   kVelocityCritical,
+                                   kVelocityAdjacent,
+                                   kAmplitudeMean,
+                                   kAmplitudeStdDev,
+                                   kAmplitudeCv,
+                                   kAmplitudeCritical,
+                                   kAmplitudeAdjacent,
+                                   kFrequencyMean,
+                                   kFrequencyStdDev,
+                                   kFrequencyCv,
+                                   kFrequencyCritical,
+                                   kFrequencyAdjacent,
+                                   kPointLabel,
+                                   kPointTime,
+                                   kPointAmplitude,
+                                   kPointVelocity};
+constexpr int kExchangedLabels[] = {kPointCountText, kTestKindText};
+
+// The fields the user types into; each change goes to its setter at once.
+constexpr int kTypedFields[] = {kProjectName,
+                                kMemberName,
+                                kDistance,
+                                kTimeCorrection,
+                                kVelocityCritical,
+                                kAmplitudeCritical,
+                                kVelocityAdjacent,
+                                kAmplitudeAdjacent,
+                                kVelocityObviousAbnormal,
+                                kAmplitudeObviousAbnormal};
+
+QString fixed(float value, int decimals) {
+    return QString::fromStdString(formatFixed(value, decimals));
+}
+
+// The stored date text is YYYY年MM月DD日 in GBK: the year at bytes 0-3, the month at 6-7
+// and the day at 10-11. Anything else gives no date.
+QDate parseTestDate(const std::string& bytes) {
+    auto number = [&](std::size_t at, std::size_t length) {
+        if (bytes.size() < at + length)
+            return -1;
+        std::string part = bytes.substr(at, length);
+        if (!std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return -1;
+        return lenientToInt(part);
+    };
+    int year = number(0, 4), month = number(6, 2), day = number(10, 2);
+    QDate date(year, month, day);
+    return date.isValid() && year >= 1753 ? date : QDate();
+}
+
+// Read-only edits show the form's face colour, so that the cells that take typing stand
+// out, as on the desktop the layout was drawn for.
+void setEditable(QLineEdit* edit, bool editable) {
+    if (!edit)
+        return;
+    edit->setReadOnly(!editable);
+    QPalette palette = edit->palette();
+    const QPalette& form = edit->parentWidget()->palette();
+    palette.setColor(QPalette::Base,
+                     editable ? form.color(QPalette::Base) : form.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
+} // namespace
+
+CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_scroll);
+
+    m_form = new QWidget;
+    m_layout = std::make_unique<DialogLayout>(paraViewTemplate(), m_form);
+    m_scroll->setWidget(m_form);
+
+    m_fileList = m_layout->control<QListWidget>(kFileList);
+    m_datePicker = m_layout->control<DialogDatePicker>(kTestDate);
+    m_singleWave = new CSingleWaveCtrl(m_doc, m_form);
+    m_singleWave->setGeometry(singleWaveRect());
+
+    for (int id : kExchangedEdits)
+        if (QLineEdit* e = edit(id); e && e->isReadOnly())
+            setEditable(e, false);
+
+    // Edits: every change of the text, and the end of editing.
+    for (int id : kTypedFields) {
+        QLineEdit* e = edit(id);
+        connect(e, &QLineEdit::textChanged, this, [this, id] { onFieldEdited(id); });
+        connect(e, &QLineEdit::editingFinished, this, &CParaView::onEditingFinished);
+    }
+    // The date: when the calendar closes, and when editing it with the keyboard ends.
+    connect(m_datePicker, &DialogDatePicker::calendarClosed, this, &CParaView::storePickedDate);
+    connect(m_datePicker, &QDateEdit::editingFinished, this, &CParaView::storePickedDate);
+
+    connect(m_layout->control<QAbstractButton>(kBuiltInMode), &QAbstractButton::clicked, this,
+            [this] { onModeClicked(0); });
+    connect(m_layout->control<QAbstractButton>(kImportedMode), &QAbstractButton::clicked, this,
+            [this] { onModeClicked(1); });
+    for (int id : {kTimeDomain, kSpectrum, kInvert, kPositiveFill, kNegativeFill})
+        connect(m_layout->control<QAbstractButton>(id), &QAbstractButton::clicked, this,
+                [this, id] { onDisplayClicked(id); });
+    connect(m_fileList, &QListWidget::currentRowChanged, this, &CParaView::onFileRowChanged);
+    connect(m_singleWave, &CSingleWaveCtrl::currentPointShown, this,
+            &CParaView::refreshCurrentPoint);
+
+    // Before the first file: empty texts, the picker at time value 0 (1 January 1970).
+    for (int id : kExchangedEdits)
+        m_texts.insert(id, QString());
+    for (int id : kExchangedLabels)
+        m_texts.insert(id, QString());
+    m_date = QDate(1970, 1, 1);
+    writeFields();
+
+    // Initial update: 正填充 and 时域 checked, 反相 not.
+    m_layout->control<QAbstractButton>(kPositiveFill)->setChecked(true);
+    m_layout->control<QAbstractButton>(kTimeDomain)->setChecked(true);
+    m_layout->control<QAbstractButton>(kInvert)->setChecked(false);
+    pushDisplay();
+}
+
+CParaView::~CParaView() {
+    // The form goes first, while the layout still indexes it; a focused field that loses
+    // the focus on the way out is no edit.
+    m_writing = true;
+    disconnect(m_singleWave, nullptr, this, nullptr);
+    delete m_scroll;
+    m_scroll = nullptr;
+}
+
+QWidget* CParaView::control(int id) const {
+    return m_layout->control(id);
+}
+
+QLineEdit* CParaView::edit(int id) const {
+    return m_layout->control<QLineEdit>(id);
+}
+
+bool CParaView::isInvertChecked() const {
+    return m_layout->control<QAbstractButton>(kInvert)->isChecked();
+}
+bool CParaView::isPositiveFillChecked() const {
+    return m_layout->control<QAbstractButton>(kPositiveFill)->isChecked();
+}
+bool CParaView::isNegativeFillChecked() const {
+    return m_layout->control<QAbstractButton>(kNegativeFill)->isChecked();
+}
+bool CParaView::isTimeDomainChecked() const {
+    return m_layout->control<QAbstractButton>(kTimeDomain)->isChecked();
+}
+
+// --- field exchange ---------------------------------------------------------------------
+
+void CParaView::readFields() {
+    for (int id : kExchangedEdits)
+        m_texts[id] = edit(id)->text();
+    for (int id : kExchangedLabels)
+        m_texts[id] = m_layout->control<QLabel>(id)->text();
+    m_date = m_datePicker->isEmpty() ? QDate() : m_datePicker->date();
+}
+
+void CParaView::writeFields(bool keepFocusedText) {
+    // The field being typed into keeps its text ("1." stays "1." until editing ends).
+    QWidget* focus = keepFocusedText ? QApplication::focusWidget() : nullptr;
+    bool wasWriting = m_writing;
+    m_writing = true;
+    for (int id : kExchangedEdits) {
+        QLineEdit* e = edit(id);
+        if (e == focus && !e->isReadOnly())
+            continue;
+        const QString& text = m_texts[id];
+        if (e->text() != text) {
+            e->setText(text);
+            e->setCursorPosition(0);
+        }
+    }
+    for (int id : kExchangedLabels)
+        m_layout->control<QLabel>(id)->setText(m_texts[id]);
+    bool pickerFocused = focus && (focus == m_datePicker || m_datePicker->isAncestorOf(focus));
+    if (!pickerFocused) {
+        if (m_date.isValid())
+            m_datePicker->setDate(m_date);
+        else
+            m_datePicker->setEmpty();
+    }
+    m_writing = wasWriting;
+}
+
+void CParaView::refreshFields() {
+    refreshAllFields(true);
+}
+
+void CParaView::refreshAllFields(bool keepFocusedText) {
+    if (const CProfile* p = m_doc.currentProfile()) {
+        m_texts[kProjectName] = QString::fromStdString(p->projectName());
+        m_texts[kMemberName] = QString::fromStdString(p->memberName());
+        m_date = parseTestDate(p->testDateBytes());
+        m_texts[kDistance] = QString::number(p->distance());
+        m_texts[kTimeCorrection] = fixed(p->timeCorrection(), 2);
+        m_texts[kSamplingPeriod] = fixed(p->samplingPeriod(), 2) + QStringLiteral("us");
+        m_texts[kTransmitVoltage] = QString::number(p->transmitVoltage()) + QStringLiteral("V");
+
+        bool imported = p->judgeMode() != 0;
+        m_layout->control<QAbstractButton>(kBuiltInMode)->setChecked(!imported);
+        m_layout->control<QAbstractButton>(kImportedMode)->setChecked(imported);
+        setModeStates(imported);
+
+        m_texts[kPointCountText] = QStringLiteral("共%1个测点").arg(p->pointCount());
+        m_texts[kTestKindText] =
+            p->isSingleColumn() ? QStringLiteral("单列测试") : QStringLiteral("网格测试");
+
+        const ProfileStats& s = p->stats();
+        const float values[3][5] = {
+            {s.velocityMean, s.velocityStdDev, s.velocityCv, s.velocityCritical,
+             s.velocityAdjacent},
+            {s.amplitudeMean, s.amplitudeStdDev, s.amplitudeCv, s.amplitudeCritical,
+             s.amplitudeAdjacent},
+            {s.frequencyMean, s.frequencyStdDev, s.frequencyCv, s.frequencyCritical,
+             s.frequencyAdjacent},
+        };
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 5; ++c)
+                m_texts[kStatisticsCells[r][c]] = fixed(values[r][c], 2);
+
+        m_texts[kVelocityObviousAbnormal] = fixed(p->velocityObviousAbnormal(), 3);
+        m_texts[kAmplitudeObviousAbnormal] = fixed(p->amplitudeObviousAbnormal(), 3);
+    }
+    writeFields(keepFocusedText);
+}
+
+void CParaView::refreshCurrentPoint() {
+    if (const CProfile* p = m_doc.currentProfile()) {
+        if (const MeasPoint* point = singleWavePoint(*p)) {
+            m_texts[kPointLabel] =
+                QString::fromStdString(gbkToUtf8(fieldBytes(point->label, sizeof point->label)));
+            m_texts[kPointTime] = fixed(point->soundTime, 2);
+            m_texts[kPointAmplitude] = fixed(point->amplitude, 2);
+            m_texts[kPointVelocity] = fixed(point->velocity, 3);
+        } else {
+            // No point at the current index (the last one was deleted): nothing to show.
+            for (int id : {kPointLabel, kPointTime, kPointAmplitude, kPointVelocity})
+                m_texts[id].clear();
+        }
+    }
+    writeFields();
+}
+
+// --- edits ------------------------------------------------------------------------------
+
+void CParaView::onFieldEdited(int id) {
+    if (m_writing)
+        return;
+    readFields();
+    CProfile* p = m_doc.currentProfile();
+    if (!p)
+        return;
+    const QString& text = m_texts[id];
+    const std::string utf8 = text.toStdString();
+    switch (id) {
+    case kProjectName:
+        p->setProjectName(utf8);
+        break;
+    case kMemberName:
+        p->setMemberName(utf8);
+        break;
+    case kDistance:
+        p->setDistance(lenientToInt(utf8));
+        break;
+    case kTimeCorrection:
+        p->setTimeCorrection(lenientToFloat(utf8));
+        break;
+    case kVelocityCritical:
+        p->setVelocityCritical(lenientToFloat(utf8));
+        break;
+    case kAmplitudeCritical:
+        p->setAmplitudeCritical(lenientToFloat(utf8));
+        break;
+    case kVelocityAdjacent:
+        p->setVelocityAdjacent(lenientToFloat(utf8));
+        break;
+    case kAmplitudeAdjacent:
+        p->setAmplitudeAdjacent(lenientToFloat(utf8));
+        break;
+    case kVelocityObviousAbnormal:
+        p->setVelocityObviousAbnormal(lenientToFloat(utf8));
+        break;
+    case kAmplitudeObviousAbnormal:
+        p->setAmplitudeObviousAbnormal(lenientToFloat(utf8));
+        break;
+    default:
+        break;
+    }
+}
+
+void CParaView::onEditingFinished() {
+    if (m_writing)
+        return;
+    refreshAllFields(false);
+}
+
+void CParaView::onModeClicked(int mode) {
+    readFields();
+    if (CProfile* p = m_doc.currentProfile()) {
+        p->setJudgeMode(mode);
+        // The twelve cells the mode decides (not the adjacent-point values) again.
+        const ProfileStats& s = p->stats();
+        m_texts[kVelocityMean] = fixed(s.velocityMean, 2);
+        m_texts[kVelocityStdDev] = fixed(s.velocityStdDev, 2);
+        m_texts[kVelocityCv] = fixed(s.velocityCv, 2);
+        m_texts[kVelocityCritical] = fixed(s.velocityCritical, 2);
+        m_texts[kAmplitudeMean] = fixed(s.amplitudeMean, 2);
+        m_texts[kAmplitudeStdDev] = fixed(s.amplitudeStdDev, 2);
+        m_texts[kAmplitudeCv] = fixed(s.amplitudeCv, 2);
+        m_texts[kAmplitudeCritical] = fixed(s.amplitudeCritical, 2);
+        m_texts[kFrequencyMean] = fixed(s.frequencyMean, 2);
+        m_texts[kFrequencyStdDev] = fixed(s.frequencyStdDev, 2);
+        m_texts[kFrequencyCv] = fixed(s.frequencyCv, 2);
+        m_texts[kFrequencyCritical] = fixed(s.frequencyCritical, 2);
+        writeFields();
+    }
+    setModeStates(mode != 0);
+}
+
+// 内定: the critical and adjacent-point values of 声速 and 幅度 are computed, the two
+// obvious-abnormal limits typed; 引入: the reverse.
+void CParaView::setModeStates(bool imported) {
+    for (int id : {kVelocityCritical, kAmplitudeCritical, kVelocityAdjacent, kAmplitudeAdjacent})
+        setEditable(edit(id), imported);
+    for (int id : {kVelocityObviousAbnormal, kAmplitudeObviousAbnormal})
+        setEditable(edit(id), !imported);
+}
+
+void CParaView::storePickedDate() {
+    if (m_writing || m_datePicker->isEmpty())
+        return;
+    readFields();
+    CProfile* p = m_doc.currentProfile();
+    if (!p || !m_date.isValid())
+        return;
+    QString text = QStringLiteral("%1年%2月%3日")
+                       .arg(m_date.year(), 4, 10, QLatin1Char('0'))
+                       .arg(m_date.month(), 2, 10, QLatin1Char('0'))
+                       .arg(m_date.day(), 2, 10, QLatin1Char('0'));
+    p->setTestDate(text.toStdString());
+}
+
+// --- analysis area ----------------------------------------------------------------------
+
+void CParaView::pushDisplay() {
+    SingleWaveDisplay d;
+    d.timeDomain = isTimeDomainChecked();
+    d.invert = isInvertChecked();
+    d.positiveFill = isPositiveFillChecked();
+    d.negativeFill = isNegativeFillChecked();
+    m_singleWave->setDisplay(d);
+}
+
+void CParaView::onDisplayClicked(int id) {
+    pushDisplay();
+    if (id == kTimeDomain || id == kSpectrum) {
+        // The trace's own buttons only while the trace is shown.
+        bool trace = id == kTimeDomain;
+        for (int b : {kInvert, kPositiveFill, kNegativeFill})
+            m_layout->control(b)->setVisible(trace);
+        m_singleWave->redraw();
+        return;
+    }
+    if (m_doc.currentProfile())
+        m_singleWave->redraw();
+}
+
+// --- file list --------------------------------------------------------------------------
+
+void CParaView::listDataFiles(const QString& path) {
+    m_writing = true;
+    m_fileList->clear();
+    QFileInfo opened(path);
+    m_dataFolder = opened.absolutePath();
+
+    QDir folder(m_dataFolder);
+    QStringList names;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Readable);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(QLatin1Char('.')) &&
+            name.endsWith(QLatin1String(".cs"), Qt::CaseInsensitive))
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    m_fileList->addItems(names);
+
+    if (!names.isEmpty()) {
+        // The opened file's entry, so that picking any other entry loads it.
+        int row = std::max(0, static_cast<int>(names.indexOf(opened.fileName())));
+        m_fileList->setCurrentRow(row);
+    }
+    m_writing = false;
+    if (!names.isEmpty())
+        refreshFields();
+}
+
+void CParaView::onFileRowChanged(int row) {
+    if (m_writing || row < 0)
+        return;
+    QListWidgetItem* item = m_fileList->item(row);
+    if (!item)
+        return;
+    emit dataFilePicked(QDir(m_dataFolder).filePath(item->text()));
+}
 
 } // namespace vardex
