@@ -1,7 +1,459 @@
 #include "CWSView.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstring>
+
+#include "BitmapWriter.h"
+#include "CVardexDoc.h"
+#include "Messages.h"
+#include "ViewRefresher.h"
+#include "WavePicture.h"
+#include "WaveText.h"
+
 namespace vardex {
 
-CWSView::CWSView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {}
+namespace {
+
+// Wide enough for the whole trace (it ends at x = 572) and the two-pixel highlight.
+constexpr int kExtentWidth = 580;
+// Wave-train pictures of more points than this show their progress.
+constexpr int kProgressPoints = 2000;
+
+const QRgb kCurrentRowColour = qRgb(255, 0, 0);
+const QRgb kHoverRowColour = qRgb(0, 0, 255);
+
+const QString kOverwriteQuestion = QStringLiteral("指定的文件名已经存在,是否覆盖原来的文件?");
+const QString kBitmapFilter = QStringLiteral("位图文件(*.bmp)");
+
+QString defaultSaveFileName(QWidget* parent, const QString& filter, const QString& suffix) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    // The commands ask their own questions about existing files.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool defaultAskYesNo(QWidget* parent, const QString& question) {
+    QMessageBox box(QMessageBox::Question, messageCaption(), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+CWSView::CWSView(CVardexDoc& doc, QWidget* parent)
+    : QAbstractScrollArea(parent), m_doc(doc), m_dialogs{defaultSaveFileName, defaultAskYesNo} {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page and line steps of the extent, not of the window: a page is a tenth of the
+    // train, a line a tenth of a page. The bars' own page step stays the window's size so that
+    // their thumbs show how much of the train is in view.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { applyStepAction(action, true); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { applyStepAction(action, false); });
+    resetExtent();
+}
+
+CWSView::~CWSView() = default;
+
+void CWSView::setDialogs(WaveViewDialogs dialogs) {
+    if (!dialogs.saveFileName)
+        dialogs.saveFileName = defaultSaveFileName;
+    if (!dialogs.askYesNo)
+        dialogs.askYesNo = defaultAskYesNo;
+    m_dialogs = std::move(dialogs);
+}
+
+WaveRowStyle CWSView::rowStyle() const {
+    WaveRowStyle style;
+    style.delayNormalise = m_delayNormalise != 0;
+    style.fillSide = m_fillSide;
+    style.fillEnabled = m_fillEnabled != 0;
+    return style;
+}
+
+void CWSView::drawWaveRows(QPainter& painter, bool shifted, const QRect& area) const {
+    const CProfile* profile = m_doc.currentProfile();
+    if (!profile)
+        return;
+    vardex::drawWaveRows(painter, *profile, rowStyle(), area,
+                         shifted ? -verticalScrollBar()->value() : 0);
+}
+
+void CWSView::drawWaveRow(QPainter& painter, int index, const QColor& textColour,
+                          const QColor& penColour, bool shifted) const {
+    const CProfile* profile = m_doc.currentProfile();
+    if (!profile)
+        return;
+    vardex::drawWaveRow(painter, *profile, rowStyle(), index, textColour, penColour,
+                        shifted ? -verticalScrollBar()->value() : 0);
+}
+
+// --- extent and scrolling -------------------------------------------------------------------
+
+void CWSView::resetExtent() {
+    const CProfile* profile = m_doc.currentProfile();
+    m_extentProfile = profile;
+    m_extentPoints = profile ? profile->pointCount() : 0;
+    const int height = kWaveRowHeight * m_extentPoints;
+    const int width = profile ? kExtentWidth : 0;
+    m_pageStepV = std::max(1, height / 10);
+    m_lineStepV = std::max(1, m_pageStepV / 10);
+    m_pageStepH = std::max(1, width / 10);
+    m_lineStepH = std::max(1, m_pageStepH / 10);
+
+    const QSize view = viewport()->size();
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, height - view.height()));
+    v->setPageStep(std::max(1, view.height()));
+    v->setSingleStep(m_lineStepV);
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(0, std::max(0, width - view.width()));
+    h->setPageStep(std::max(1, view.width()));
+    h->setSingleStep(m_lineStepH);
+}
+
+void CWSView::syncExtent(const CProfile* profile) {
+    if (profile != m_extentProfile || (profile ? profile->pointCount() : 0) != m_extentPoints) {
+        const bool otherTest = profile != m_extentProfile;
+        resetExtent();
+        if (otherTest) {
+            verticalScrollBar()->setValue(0);
+            horizontalScrollBar()->setValue(0);
+        }
+    }
+}
+
+void CWSView::applyStepAction(int action, bool vertical) {
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    const int page = vertical ? m_pageStepV : m_pageStepH;
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        bar->setSliderPosition(bar->value() + page);
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        bar->setSliderPosition(bar->value() - page);
+}
+
+void CWSView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    resetExtent();
+}
+
+void CWSView::scrollContentsBy(int, int) {
+    // The rows are drawn again for the new position (a few rows: cheap); the hover highlight
+    // waits for the next mouse move.
+    m_hoverRow = -1;
+    viewport()->update();
+}
+
+void CWSView::wheelEvent(QWheelEvent* event) {
+    // The scroll view's wheel: wheelScrollLines line steps a notch, at most a page.
+    const bool horizontal = event->angleDelta().x() != 0 && event->angleDelta().y() == 0;
+    const int delta = horizontal ? event->angleDelta().x() : event->angleDelta().y();
+    m_wheelRemainder += delta * QApplication::wheelScrollLines();
+    const int lines = m_wheelRemainder / 120;
+    m_wheelRemainder -= lines * 120;
+    if (lines == 0) {
+        event->accept();
+        return;
+    }
+    QScrollBar* bar = horizontal || (event->modifiers() & Qt::ShiftModifier) ? horizontalScrollBar()
+                                                                             : verticalScrollBar();
+    const bool vertical = bar == verticalScrollBar();
+    const int line = vertical ? m_lineStepV : m_lineStepH;
+    const int page = vertical ? m_pageStepV : m_pageStepH;
+    const int pixels = std::clamp(lines * line, -page, page);
+    bar->setValue(bar->value() - pixels);
+    event->accept();
+}
+
+// --- painting and the mouse -------------------------------------------------------------------
+
+void CWSView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    const CProfile* profile = m_doc.currentProfile();
+    syncExtent(profile);
+    if (!profile)
+        return;
+    const int dx = horizontalScrollBar()->value();
+    painter.translate(-dx, 0);
+    painter.setPen(Qt::black);
+    // The clip test looks at the whole window, so an exposed strip is drawn exactly as the
+    // rows around it; the painter's clip keeps the work to the strip.
+    drawWaveRows(painter, true, viewport()->rect().translated(dx, 0));
+    if (m_hoverRow >= 0)
+        drawWaveRow(painter, m_hoverRow, kHoverRowColour, kHoverRowColour, true);
+    if (profile->currentPointOrNull())
+        drawWaveRow(painter, profile->currentPoint(), kCurrentRowColour, kCurrentRowColour, true);
+}
+
+int CWSView::rowAt(int viewportY) const {
+    const int y = viewportY + verticalScrollBar()->value();
+    return y < 0 ? -1 : y / kWaveRowHeight;
+}
+
+void CWSView::mouseMoveEvent(QMouseEvent* event) {
+    const int row = m_doc.currentProfile() ? rowAt(int(event->position().y())) : -1;
+    if (row != m_hoverRow) {
+        m_hoverRow = row;
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CWSView::leaveEvent(QEvent* event) {
+    if (m_hoverRow != -1) {
+        m_hoverRow = -1;
+        viewport()->update();
+    }
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void CWSView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    CProfile* profile = m_doc.currentProfile();
+    if (!profile)
+        return;
+    // Row under the click; x plays no part. selectPoint also redraws the single-wave control.
+    profile->selectPoint(rowAt(int(event->position().y())));
+    m_hoverRow = -1;
+    viewport()->update();
+}
+
+// --- the context menu ------------------------------------------------------------------------
+
+QMenu* CWSView::createContextMenu(QWidget* parent) {
+    const CProfile* profile = m_doc.currentProfile();
+    auto* menu = new QMenu(parent);
+    auto add = [&](const char* text, void (CWSView::*command)(), bool enabled) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, command);
+        return action;
+    };
+    QAction* negative = add("负填充", &CWSView::fillNegative, true);
+    QAction* positive = add("正填充", &CWSView::fillPositive, true);
+    QAction* none = add("不填充", &CWSView::fillNone, true);
+    // The marks show the settings in force; they change nothing of the commands.
+    negative->setCheckable(true);
+    negative->setChecked(m_fillEnabled && m_fillSide == 1);
+    positive->setCheckable(true);
+    positive->setChecked(m_fillEnabled && m_fillSide == 0);
+    none->setCheckable(true);
+    none->setChecked(!m_fillEnabled);
+    menu->addSeparator();
+    QAction* delay = add("延迟归一", &CWSView::toggleDelayNormalise, true);
+    delay->setCheckable(true);
+    delay->setChecked(m_delayNormalise != 0);
+    add("插入测点", &CWSView::insertPointCommand, profile && profile->currentIsEndPoint() == 1);
+    add("删除测点", &CWSView::deletePointCommand, profile && profile->hasCurrentPoint() == 1);
+    add("波形复制", &CWSView::copyWave, true);
+    add("波形粘贴", &CWSView::pasteWave, m_clipboardFull == 1);
+    add("保存波形图片", &CWSView::saveWavePicture, true);
+    add("保存波形数据", &CWSView::saveWaveData, true);
+    add("保存波列图片", &CWSView::saveWaveTrainPicture, true);
+    return menu;
+}
+
+void CWSView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createContextMenu(this);
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CWSView::fillNegative() {
+    m_fillSide = 1;
+    m_fillEnabled = 1;
+    viewport()->update();
+}
+
+void CWSView::fillPositive() {
+    m_fillSide = 0;
+    m_fillEnabled = 1;
+    viewport()->update();
+}
+
+void CWSView::fillNone() {
+    m_fillEnabled = 0;
+    viewport()->update();
+}
+
+void CWSView::toggleDelayNormalise() {
+    m_delayNormalise = !m_delayNormalise;
+    viewport()->update();
+}
+
+void CWSView::afterPointListEdit() {
+    // The table's rows, the current point's read-outs and wave follow the new point list; the
+    // train is one row longer or shorter at once.
+    ViewRefresher& views = m_doc.views();
+    views.rebuildTable();
+    views.refreshCurrentPoint();
+    views.redrawSingleWave();
+    resetExtent();
+    viewport()->update();
+}
+
+void CWSView::insertPointCommand() {
+    CProfile* profile = m_doc.currentProfile();
+    if (!profile)
+        return;
+    profile->insertPoint();
+    afterPointListEdit();
+}
+
+void CWSView::deletePointCommand() {
+    CProfile* profile = m_doc.currentProfile();
+    if (!profile)
+        return;
+    profile->deletePoint();
+    afterPointListEdit();
+}
+
+void CWSView::copyWaveFields(const MeasPoint& from, MeasPoint& to) {
+    to.soundTime = from.soundTime;
+    to.amplitude = from.amplitude;
+    to.frequency = from.frequency;
+    std::memcpy(to.waveExtra, from.waveExtra, sizeof to.waveExtra);
+    to.waveDelay = from.waveDelay;
+    to.distance = from.distance;
+    to.velocity = from.velocity;
+    to.psd = from.psd;
+    std::memcpy(to.wave, from.wave, sizeof to.wave);
+}
+
+void CWSView::copyWave() {
+    const CProfile* profile = m_doc.currentProfile();
+    const MeasPoint* point = profile ? profile->currentPointOrNull() : nullptr;
+    if (!point)
+        return;
+    copyWaveFields(*point, m_waveClipboard);
+    m_clipboardFull = 1;
+}
+
+void CWSView::pasteWave() {
+    CProfile* profile = m_doc.currentProfile();
+    if (!profile || !profile->currentPointOrNull())
+        return;
+    MeasPoint* point = profile->editablePoint(profile->currentPoint());
+    m_clipboardFull = 0;
+    copyWaveFields(m_waveClipboard, *point);
+    profile->markModified();
+    // The pasted values are not recomputed into the statistics; the current point's rows,
+    // read-outs and wave show them at once.
+    ViewRefresher& views = m_doc.views();
+    views.refreshCurrentRows();
+    views.refreshCurrentPoint();
+    views.redrawSingleWave();
+    viewport()->update();
+}
+
+// --- the save commands -------------------------------------------------------------------------
+
+bool CWSView::confirmOverwrite(const QString& path) {
+    return !QFileInfo::exists(path) || m_dialogs.askYesNo(this, kOverwriteQuestion);
+}
+
+void CWSView::saveWavePicture() {
+    const QImage picture = makeWavePicture(m_doc.currentProfile());
+    if (picture.isNull()) {
+        showError(this, QStringLiteral("内存不足,无法创建波形图片。"));
+        return;
+    }
+    const QString path = m_dialogs.saveFileName(this, kBitmapFilter, QStringLiteral("bmp"));
+    if (path.isEmpty() || !confirmOverwrite(path))
+        return;
+    std::string error;
+    if (!writeBitmapFile(kScreenDepthRequest, picture, path.toStdString(), &error))
+        showError(this, QStringLiteral("波形图片没有保存。\n") + QString::fromStdString(error));
+}
+
+void CWSView::saveWaveData() {
+    const QString chosen = m_dialogs.saveFileName(
+        this, QStringLiteral("波形数据保存成文本文件(*.txt)"), QStringLiteral("txt"));
+    if (chosen.isEmpty())
+        return;
+    // The questions concern the file that is written, which takes the chosen name with ".txt".
+    const QString path = waveTextFilePath(chosen);
+    const QString name = QFileInfo(path).fileName();
+    const QString question = QFileInfo::exists(path)
+                                 ? QStringLiteral("%1 已存在。\n要替换它吗?").arg(name)
+                                 : QStringLiteral("%1\n该文件不存在。\n要创建该文件吗?").arg(name);
+    if (!m_dialogs.askYesNo(this, question))
+        return;
+    std::string error;
+    switch (writeWaveTextFile(m_doc.currentProfile(), path, &error)) {
+    case WaveTextResult::Written:
+        break;
+    case WaveTextResult::CannotOpen:
+        showError(this, QStringLiteral("Can't open Project data file."));
+        break;
+    case WaveTextResult::WriteFailed:
+        showError(this, QStringLiteral("波形数据没有写完,原来的文件没有改变。\n") +
+                            QString::fromStdString(error));
+        break;
+    }
+}
+
+void CWSView::saveWaveTrainPicture() {
+    const QString path = m_dialogs.saveFileName(this, kBitmapFilter, QStringLiteral("bmp"));
+    if (path.isEmpty() || !confirmOverwrite(path))
+        return;
+    const CProfile* profile = m_doc.currentProfile();
+    if (!profile) {
+        showInformation(this, QStringLiteral("没有打开的数据文件,没有可保存的波列图片。"));
+        return;
+    }
+    std::unique_ptr<QProgressDialog> progress;
+    std::function<bool(int, int)> onProgress;
+    if (profile->pointCount() > kProgressPoints) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在保存波列图片..."),
+                                                     QStringLiteral("取消"), 0, 1000, this);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(300);
+        onProgress = [&progress](int done, int total) {
+            progress->setValue(int(1000LL * done / total));
+            return !progress->wasCanceled();
+        };
+    }
+    std::string error;
+    const bool written = writeWaveTrainPicture(*profile, rowStyle(), kScreenDepthRequest,
+                                               path.toStdString(), &error, onProgress);
+    const bool cancelled = progress && progress->wasCanceled();
+    progress.reset();
+    if (!written && !cancelled)
+        showError(this, QStringLiteral("波列图片没有保存。\n") + QString::fromStdString(error));
+}
 
 } // namespace vardex

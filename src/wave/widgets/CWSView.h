@@ -1,20 +1,121 @@
 #pragma once
 // The waveform view, the "波列窗口" page of the lower right pane: the wave train of every
-// point. (Placeholder: the wave train's issue draws it.)
+// point of the current test, one 20-pixel row each, scrolled vertically. The row under the
+// mouse is drawn in blue, the current point's row in red; a click makes a row's point the
+// current one. Its context menu switches the fills and the delay normalisation, inserts and
+// deletes points, copies one point's wave into another, and saves the current wave as a
+// picture or a text file and the whole train as a picture.
+//
+// The view keeps only its display state; it reads the document's current profile at every
+// paint and command (none: a white page, commands change no data).
 
-#include <QWidget>
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+#include "MeasPoint.h"
+#include "WaveTrain.h"
+
+class QMenu;
 
 namespace vardex {
 
 class CVardexDoc;
+class CProfile;
 
-class CWSView : public QWidget {
+// The questions and file choices of the save commands; the defaults show the desktop's
+// dialogs, tests install their own answers.
+struct WaveViewDialogs {
+    // The path chosen in a save dialog, empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& filter, const QString& defaultSuffix)>
+        saveFileName;
+    // True for 是 (Yes).
+    std::function<bool(QWidget* parent, const QString& question)> askYesNo;
+};
+
+class CWSView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit CWSView(CVardexDoc& doc, QWidget* parent = nullptr);
+    ~CWSView() override;
+
+    // All rows (shifted: minus the vertical scroll position, else from y = 0) with the
+    // painter's pen; only rows that can reach area get a trace.
+    void drawWaveRows(QPainter& painter, bool shifted, const QRect& area) const;
+    // One row in the given colours, two pixels wide; an index of no point draws nothing.
+    void drawWaveRow(QPainter& painter, int index, const QColor& textColour,
+                     const QColor& penColour, bool shifted) const;
+
+    WaveRowStyle rowStyle() const;
+    int delayNormalise() const { return m_delayNormalise; }
+    int fillSide() const { return m_fillSide; }
+    int fillEnabled() const { return m_fillEnabled; }
+    int clipboardFull() const { return m_clipboardFull; }
+    // The row under the mouse, -1 when none is highlighted.
+    int hoverRow() const { return m_hoverRow; }
+
+    // Sets the scroll extent to the current profile (20 pixels a point, wide enough for the
+    // whole trace) and its page and line steps; the position is kept where it still fits.
+    void resetExtent();
+    // The context menu as it pops up now, with every item and its enabled state. Owned by the
+    // caller.
+    QMenu* createContextMenu(QWidget* parent);
+
+    void setDialogs(WaveViewDialogs dialogs);
+
+    // The menu commands.
+    void fillNegative();
+    void fillPositive();
+    void fillNone();
+    void toggleDelayNormalise();
+    void insertPointCommand();
+    void deletePointCommand();
+    void copyWave();
+    void pasteWave();
+    void saveWavePicture();
+    void saveWaveData();
+    void saveWaveTrainPicture();
+
+    // Copy and paste carry exactly these fields of a point: the first-arrival values, the
+    // kept wave bytes, the delay, the distance, velocity and PSD, and the 512 samples; the
+    // label, position and notes stay.
+    static void copyWaveFields(const MeasPoint& from, MeasPoint& to);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    int rowAt(int viewportY) const;
+    void syncExtent(const CProfile* profile);
+    void applyStepAction(int action, bool vertical);
+    void afterPointListEdit();
+    bool confirmOverwrite(const QString& path);
+
     CVardexDoc& m_doc;
+    int m_delayNormalise = 0;
+    int m_fillSide = 0;
+    int m_fillEnabled = 1;
+    int m_clipboardFull = 0;
+    MeasPoint m_waveClipboard{};
+    int m_hoverRow = -1;
+    int m_wheelRemainder = 0;
+    // What the scroll extent was last set for, so a load or an edit elsewhere resets it.
+    const CProfile* m_extentProfile = nullptr;
+    int m_extentPoints = -1;
+    int m_pageStepV = 0;
+    int m_lineStepV = 0;
+    int m_pageStepH = 0;
+    int m_lineStepH = 0;
+    WaveViewDialogs m_dialogs;
 };
 
 } // namespace vardex
