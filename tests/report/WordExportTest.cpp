@@ -1,0 +1,146 @@
+// The Word report as a call sequence: the calls, their order and arguments, every typed
+// line and every cell text, recorded by the fake; and how a failed call ends the export.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "OfficeRecorder.h"
+#include "OfficeSample.h"
+#include "WordReportExport.h"
+
+using namespace vardex;
+using namespace vardex::fixtures;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+const WordReportFiles kFiles{"/opt/vardex/检测报告.docx",
+                             "/tmp/Corvane非金属超声波探伤仪检测报告.docx"};
+
+std::vector<std::string> opening() {
+    return {
+        "Visible = true",
+        "Documents",
+        "Documents.Open(\"/opt/vardex/检测报告.docx\", false, false, false, \"\", \"\", false, "
+        "\"\", \"\", true, true, true)",
+        "ActiveDocument",
+        "ActiveDocument.SaveAs(\"/tmp/Corvane非金属超声波探伤仪检测报告.docx\", 0, 0, \"\", 1, "
+        "\"\", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+        "Selection",
+        "ActiveDocument.Tables",
+    };
+}
+
+std::vector<std::string> typedLines() {
+    return {
+        "Selection.TypeText(\"工程名称:桥梁桩基\\n\")",
+        "Selection.TypeText(\"检测日期:2024年03月05日\\n\")",
+        "Selection.TypeText(\"采样长度:512\\n\")",
+        "Selection.TypeText(\"发射电压:500V\\n\")",
+        "Selection.TypeText(\"采样周期:0.40us\\n\")",
+        "Selection.TypeText(\"声时修正:2.50us\\n\")",
+        "Selection.TypeText(\"起始位置:0.50(m)\\n\")",
+        "Selection.TypeText(\"测点间距:0.25(m)\\n\")",
+    };
+}
+
+std::vector<std::string> cellLines(int row, const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        out.push_back("Cell(" + std::to_string(row) + ", " + std::to_string(k + 1) +
+                      ").Range.Text = \"" + texts[k] + "\"");
+    return out;
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+const std::vector<std::string> kHeader = {"测点序号", "位置(m)",    "声时(μs)",
+                                          "幅值(dB)", "声速(km/s)", "PSD(us^2/m)"};
+
+} // namespace
+
+TEST(WordExport, ThreePointsGiveEightLinesAndATableOfFourRows) {
+    DocWithProfile sample(sampleProfile());
+    OfficeRecorder rec;
+    RecordedWordApplication word(rec);
+
+    OfficeExportResult result = exportWordReport(sample.doc, &word, kFiles);
+
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(result.path, kFiles.targetPath);
+    std::vector<std::string> expected = opening();
+    append(expected, typedLines());
+    append(expected,
+           {"Selection.Range", "Tables.Add(Selection.Range, 4, 6, 1, 2)", "Tables.Item(1)"});
+    append(expected, cellLines(1, kHeader));
+    append(expected, cellLines(2, {"001", "0.50", "100.00", "95.50", "4.000", "0.00"}));
+    // 声速 400 / 102.5; PSD (102.5 − 100)² / 0.25.
+    append(expected, cellLines(3, {"002", "0.75", "102.50", "90.25", "3.902", "25.00"}));
+    append(expected, cellLines(4, {"003", "1.00", "0.00", "0.00", "0.000", "0.00"}));
+    expected.push_back("ActiveDocument.Save()");
+    EXPECT_THAT(rec.calls, ElementsAreArray(expected));
+}
+
+TEST(WordExport, NoPointsGiveTheLinesAndAHeaderRowOnly) {
+    DocWithProfile sample(sampleProfile({}));
+    OfficeRecorder rec;
+    RecordedWordApplication word(rec);
+
+    ASSERT_TRUE(exportWordReport(sample.doc, &word, kFiles).ok());
+
+    std::vector<std::string> expected = opening();
+    append(expected, typedLines());
+    append(expected,
+           {"Selection.Range", "Tables.Add(Selection.Range, 1, 6, 1, 2)", "Tables.Item(1)"});
+    append(expected, cellLines(1, kHeader));
+    expected.push_back("ActiveDocument.Save()");
+    EXPECT_THAT(rec.calls, ElementsAreArray(expected));
+}
+
+TEST(WordExport, WithoutAProfileTheTemplateIsOnlySavedUnderTheReportName) {
+    CVardexDoc empty;
+    OfficeRecorder rec;
+    RecordedWordApplication word(rec);
+
+    ASSERT_TRUE(exportWordReport(empty, &word, kFiles).ok());
+
+    std::vector<std::string> expected = opening();
+    expected.push_back("ActiveDocument.Save()");
+    EXPECT_THAT(rec.calls, ElementsAreArray(expected));
+}
+
+TEST(WordExport, NoWordApplicationIsReportedWithItsMessage) {
+    DocWithProfile sample(sampleProfile());
+    OfficeExportResult r = exportWordReport(sample.doc, nullptr, kFiles);
+    EXPECT_EQ(r.status, OfficeExportResult::Status::NoService);
+    EXPECT_EQ(r.message, "创建Word2000服务失败!");
+}
+
+TEST(WordExport, AFailedCallEndsTheExportThereWithWordsReason) {
+    struct Case {
+        const char* failing;  // the recorded call that fails
+        const char* reported; // the call the result names
+    };
+    for (Case c :
+         {Case{"Documents.Open", "Documents.Open"},
+          Case{"ActiveDocument.SaveAs", "ActiveDocument.SaveAs"},
+          Case{"Selection.TypeText(\"采样长度", "Selection.TypeText"},
+          Case{"Tables.Add", "Tables.Add"}, Case{"Tables.Item", "Tables.Item"},
+          Case{"Cell(3, 2)", "Table.Cell"}, Case{"ActiveDocument.Save()", "ActiveDocument.Save"}}) {
+        SCOPED_TRACE(c.failing);
+        DocWithProfile sample(sampleProfile());
+        OfficeRecorder rec;
+        rec.failWhen(c.failing, "找不到文件");
+        RecordedWordApplication word(rec);
+
+        OfficeExportResult r = exportWordReport(sample.doc, &word, kFiles);
+
+        EXPECT_EQ(r.status, OfficeExportResult::Status::CallFailed);
+        EXPECT_EQ(r.failedCall, c.reported);
+        EXPECT_EQ(r.message, "找不到文件");
+        ASSERT_FALSE(rec.calls.empty());
+        EXPECT_EQ(rec.calls.back().rfind(c.failing, 0), 0u) << "a call was made after the failure";
+    }
+}
