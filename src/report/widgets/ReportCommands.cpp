@@ -1,18 +1,26 @@
 #include "ReportCommands.h"
 
-#include <QMessageBox>
+#include "CPrintParamDlg.h"
+#include "CReportPrinter.h"
+#include "PrintSettings.h"
 
 namespace vardex {
 
-namespace {
-void notYet(QWidget* parent) {
-    QMessageBox::information(parent, QStringLiteral("打印"), QStringLiteral("报告打印尚未完成。"));
+void printReport(QWidget* parent, CVardexDoc& doc) {
+    CReportPrinter(doc, PrintSettings::program(), parent).print();
 }
-} // namespace
 
-void printReport(QWidget* parent, CVardexDoc&) { notYet(parent); }
-void previewReport(QWidget* parent, CVardexDoc&) { notYet(parent); }
-void exportReportPdf(QWidget* parent, CVardexDoc&) { notYet(parent); }
-void showPrintParamDialog(QWidget* parent) { notYet(parent); }
+void previewReport(QWidget* parent, CVardexDoc& doc) {
+    CReportPrinter(doc, PrintSettings::program(), parent).preview();
+}
+
+void exportReportPdf(QWidget* parent, CVardexDoc& doc) {
+    CReportPrinter(doc, PrintSettings::program(), parent).exportPdf();
+}
+
+void showPrintParamDialog(QWidget* parent) {
+    CPrintParamDlg dialog(PrintSettings::program(), parent);
+    dialog.exec();
+}
 
 } // namespace vardex

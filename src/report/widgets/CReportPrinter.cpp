@@ -1,0 +1,153 @@
+#include "CReportPrinter.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include "CVardexDoc.h"
+#include "Messages.h"
+#include "ReportRenderer.h"
+
+namespace vardex {
+
+namespace {
+
+// Below this many pages a report is drawn without a progress window.
+constexpr int kProgressFromPages = 40;
+
+QString defaultPdfPath(const CVardexDoc& doc) {
+    const std::string& data = doc.dataPaths()[0];
+    if (data.empty())
+        return QDir::home().filePath(QStringLiteral("检测报告.pdf"));
+    QFileInfo info(QString::fromStdString(data));
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+bool askOverwrite(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, messageCaption(),
+                    QStringLiteral("指定的文件名已经存在,是否覆盖原来的文件?"),
+                    QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("否"), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+} // namespace
+
+CReportPrinter::CReportPrinter(CVardexDoc& doc, PrintSettings settings, QWidget* parent)
+    : m_doc(doc), m_settings(std::move(settings)), m_parent(parent),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    // Page positions are taken from the corner of the printable area: the margins are the
+    // device's own, nothing more.
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+    m_printer->setPageOrientation(QPageLayout::Portrait);
+    m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    m_printer->setFullPage(false);
+    m_printer->setDocName(QStringLiteral("非金属超声波探伤仪检测报告"));
+}
+
+CReportPrinter::~CReportPrinter() = default;
+
+ReportProgress CReportPrinter::progressFor(const QString& label,
+                                           std::unique_ptr<QProgressDialog>& dialog, int total) {
+    dialog.reset();
+    if (total < kProgressFromPages)
+        return {};
+    dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, total, m_parent);
+    dialog->setWindowTitle(QStringLiteral("检测报告"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(300);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setValue(0);
+    QProgressDialog* d = dialog.get();
+    return [d, label](int done, int all) {
+        d->setLabelText(label + QStringLiteral("（第 %1 / %2 页）").arg(done).arg(all));
+        d->setValue(done);
+        return !d->wasCanceled();
+    };
+}
+
+ReportOutcome CReportPrinter::paint(QPrinter& printer) {
+    ReportRenderer renderer(&m_doc, m_settings);
+    const int count = renderer.pageCount();
+    int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    int to = printer.toPage() > 0 ? printer.toPage() : count;
+    std::unique_ptr<QProgressDialog> dialog;
+    ReportProgress progress =
+        progressFor(QStringLiteral("正在生成报告页面"), dialog, std::max(0, to - from + 1));
+    const ReportOutcome outcome = renderReport(printer, renderer, from, to, progress);
+    return outcome;
+}
+
+std::unique_ptr<QPrintPreviewDialog> CReportPrinter::createPreview() {
+    // The preview shows every page: no range left from an earlier print.
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setFromTo(0, 0);
+    auto dialog = std::make_unique<QPrintPreviewDialog>(m_printer.get(), m_parent);
+    dialog->setWindowTitle(QStringLiteral("打印预览"));
+    connect(dialog.get(), &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { paint(*printer); });
+    return dialog;
+}
+
+void CReportPrinter::preview() {
+    std::unique_ptr<QPrintPreviewDialog> dialog = createPreview();
+    if (m_parent)
+        dialog->resize(m_parent->window()->size() * 0.9);
+    dialog->exec();
+}
+
+void CReportPrinter::print() {
+    ReportRenderer renderer(&m_doc, m_settings);
+    const int count = renderer.pageCount();
+    QPrintDialog dialog(m_printer.get(), m_parent);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setMinMax(1, count);
+    m_printer->setFromTo(1, count);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_printer->printRange() != QPrinter::PageRange)
+        m_printer->setFromTo(0, 0);
+    if (paint(*m_printer) == ReportOutcome::Failed)
+        showError(m_parent, QStringLiteral("打印失败：无法在打印机上输出报告。"));
+}
+
+ReportOutcome CReportPrinter::exportPdfTo(const QString& path) {
+    ReportRenderer renderer(&m_doc, m_settings);
+    std::unique_ptr<QProgressDialog> dialog;
+    ReportProgress progress =
+        progressFor(QStringLiteral("正在导出PDF"), dialog, renderer.pageCount());
+    std::string error;
+    const ReportOutcome outcome = writeReportPdf(renderer, path.toStdString(), &error, progress);
+    if (outcome == ReportOutcome::Failed)
+        showError(m_parent, QStringLiteral("导出PDF失败：%1").arg(QString::fromStdString(error)));
+    return outcome;
+}
+
+void CReportPrinter::exportPdf() {
+    QString path = QFileDialog::getSaveFileName(
+        m_parent, QStringLiteral("导出PDF"), defaultPdfPath(m_doc),
+        QStringLiteral("PDF 文件 (*.pdf)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (QFileInfo::exists(path) && !askOverwrite(m_parent))
+        return;
+    exportPdfTo(path);
+}
+
+} // namespace vardex

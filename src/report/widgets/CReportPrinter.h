@@ -1,0 +1,57 @@
+#pragma once
+// The window's side of the printed report: printing through the print dialog with its
+// page range, the print preview of pages 1 .. pageCount(), and the PDF export. All three
+// draw with ReportRenderer; each run prepares the job again (page count, header and footer
+// margins from the settings), so a change of the data or of the settings shows at once.
+// A long report shows its progress and can be cancelled.
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "PrintSettings.h"
+#include "ReportOutput.h"
+
+class QPrinter;
+class QProgressDialog;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace vardex {
+
+class CVardexDoc;
+
+class CReportPrinter : public QObject {
+    Q_OBJECT
+public:
+    // doc and parent must outlive the printer.
+    CReportPrinter(CVardexDoc& doc, PrintSettings settings, QWidget* parent);
+    ~CReportPrinter() override;
+
+    // 打印: the print dialog, then the chosen pages.
+    void print();
+    // 打印预览: a modal preview window.
+    void preview();
+    // The preview window, set up but not shown (the caller owns it).
+    std::unique_ptr<QPrintPreviewDialog> createPreview();
+    // 导出PDF: asks for the file, then writes it; failures are shown to the user.
+    void exportPdf();
+    // Writes the PDF to path without asking; failures are shown to the user.
+    ReportOutcome exportPdfTo(const QString& path);
+
+    // Draws the pages the printer's range names (every page when it names none) on it.
+    ReportOutcome paint(QPrinter& printer);
+
+private:
+    // Progress for total pages in a window that dialog then holds; none for a short report.
+    ReportProgress progressFor(const QString& label, std::unique_ptr<QProgressDialog>& dialog,
+                               int total);
+
+    CVardexDoc& m_doc;
+    PrintSettings m_settings;
+    QWidget* m_parent;
+    std::unique_ptr<QPrinter> m_printer; // the one printer of preview and print
+};
+
+} // namespace vardex
