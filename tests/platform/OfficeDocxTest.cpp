@@ -1,0 +1,252 @@
+// The .docx word processor: what the calls leave in the written file, read back with
+// libzip and pugixml, starting from the template the build makes.
+
+#include <QCoreApplication>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "DocxWordApplication.h"
+#include "OfficePackage.h"
+#include "TempDir.h"
+
+using namespace vardex::office;
+
+namespace {
+
+std::string templatePath() {
+    return (QCoreApplication::applicationDirPath() + "/检测报告.docx").toStdString();
+}
+
+// The body of the written document.
+struct WrittenDocument {
+    pugi::xml_document xml;
+    pugi::xml_node body;
+    explicit WrittenDocument(const std::string& path) {
+        OfficePackage package;
+        std::string error;
+        EXPECT_TRUE(package.readFile(path, &error)) << error;
+        const std::string* main = package.find("word/document.xml");
+        EXPECT_NE(main, nullptr);
+        if (main)
+            EXPECT_TRUE(xml.load_buffer(main->data(), main->size(),
+                                        pugi::parse_default | pugi::parse_ws_pcdata));
+        body = xml.child("w:document").child("w:body");
+    }
+};
+
+// The text of a paragraph or a cell: its w:t texts, "\t" for a tab, paragraphs joined by "|".
+std::string textOf(pugi::xml_node node) {
+    if (std::string(node.name()) == "w:p") {
+        std::string out;
+        for (pugi::xml_node r : node.children("w:r"))
+            for (pugi::xml_node piece : r.children())
+                out += std::string(piece.name()) == "w:tab" ? "\t" : piece.text().get();
+        return out;
+    }
+    std::string out;
+    for (pugi::xml_node p : node.children("w:p"))
+        out += (out.empty() ? "" : "|") + textOf(p);
+    return out;
+}
+
+// The body's children as short names: "p:<text>", "tbl", "sectPr".
+std::vector<std::string> outline(pugi::xml_node body) {
+    std::vector<std::string> out;
+    for (pugi::xml_node c : body.children()) {
+        std::string name = c.name();
+        if (name == "w:p")
+            out.push_back("p:" + textOf(c));
+        else if (!name.empty())
+            out.push_back(name.substr(2));
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> cellsOf(pugi::xml_node table) {
+    std::vector<std::vector<std::string>> rows;
+    for (pugi::xml_node tr : table.children("w:tr")) {
+        rows.emplace_back();
+        for (pugi::xml_node tc : tr.children("w:tc"))
+            rows.back().push_back(textOf(tc));
+    }
+    return rows;
+}
+
+// A template whose body starts with a 2 × 2 table holding "a", "b", "c", "d".
+std::string templateWithTable(const TempDir& dir) {
+    OfficePackage package;
+    std::string error;
+    EXPECT_TRUE(package.readFile(templatePath(), &error)) << error;
+    std::string xml = *package.find("word/document.xml");
+    const std::string cell = "<w:tc><w:p><w:r><w:t>%</w:t></w:r></w:p></w:tc>";
+    auto c = [&](const char* t) {
+        std::string s = cell;
+        s.replace(s.find('%'), 1, t);
+        return s;
+    };
+    std::string table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol/><w:gridCol/></w:tblGrid><w:tr>" +
+                        c("a") + c("b") + "</w:tr><w:tr>" + c("c") + c("d") + "</w:tr></w:tbl>";
+    xml.insert(xml.find("<w:body>") + 8, table);
+    package.set("word/document.xml", xml);
+    std::string bytes;
+    EXPECT_TRUE(package.write(bytes, &error)) << error;
+    std::string path = dir.file("with-table.docx");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+} // namespace
+
+TEST(OfficeDocx, TypedLinesBecomeParagraphsAndTheTableFollowsThem) {
+    TempDir dir;
+    const std::string target = dir.file("report.docx");
+    auto word = createDocxWordApplication();
+    ASSERT_TRUE(word->documents()->open(templatePath(), WordOpenArgs{})) << word->lastError();
+    auto doc = word->activeDocument();
+    ASSERT_TRUE(doc->saveAs(target, WordSaveAsArgs{})) << word->lastError();
+    auto selection = word->selection();
+    ASSERT_TRUE(selection->typeText("工程名称:桥梁桩基\n"));
+    ASSERT_TRUE(selection->typeText("采样长度:512\n"));
+    auto tables = doc->tables();
+    auto table = tables->add(*selection->range(), 3, 2, kWordTableBehavior, kWordAutoFitWindow);
+    ASSERT_TRUE(table) << word->lastError();
+    auto first = tables->item(1);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->cell(1, 1)->range()->setText("测点序号"));
+    ASSERT_TRUE(first->cell(3, 2)->range()->setText("4.000"));
+
+    // SaveAs wrote the template as it was: nothing typed yet.
+    EXPECT_EQ(outline(WrittenDocument(target).body), (std::vector<std::string>{"p:", "sectPr"}));
+
+    ASSERT_TRUE(doc->save()) << word->lastError();
+    WrittenDocument written(target);
+    EXPECT_EQ(
+        outline(written.body),
+        (std::vector<std::string>{"p:工程名称:桥梁桩基", "p:采样长度:512", "tbl", "p:", "sectPr"}));
+    pugi::xml_node tbl = written.body.child("w:tbl");
+    EXPECT_EQ(cellsOf(tbl),
+              (std::vector<std::vector<std::string>>{{"测点序号", ""}, {"", ""}, {"", "4.000"}}));
+    EXPECT_EQ(std::distance(tbl.child("w:tblGrid").children("w:gridCol").begin(),
+                            tbl.child("w:tblGrid").children("w:gridCol").end()),
+              2);
+    pugi::xml_node borders = tbl.child("w:tblPr").child("w:tblBorders");
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"})
+        EXPECT_STREQ(borders.child(side).attribute("w:val").value(), "single") << side;
+    // Fitted to the width between the margins.
+    EXPECT_STREQ(tbl.child("w:tblPr").child("w:tblW").attribute("w:type").value(), "pct");
+    // The template itself is untouched.
+    EXPECT_EQ(outline(WrittenDocument(templatePath()).body),
+              (std::vector<std::string>{"p:", "sectPr"}));
+}
+
+TEST(OfficeDocx, ItemOneIsATableTheTemplateAlreadyHolds) {
+    TempDir dir;
+    const std::string target = dir.file("report.docx");
+    auto word = createDocxWordApplication();
+    ASSERT_TRUE(word->documents()->open(templateWithTable(dir), WordOpenArgs{}))
+        << word->lastError();
+    auto doc = word->activeDocument();
+    ASSERT_TRUE(doc->saveAs(target, WordSaveAsArgs{}));
+    auto selection = word->selection();
+    selection->typeText("工程名称:x\n");
+    auto tables = doc->tables();
+    ASSERT_TRUE(tables->add(*selection->range(), 2, 2, 1, 2));
+    auto first = tables->item(1);
+    ASSERT_TRUE(first->cell(2, 2)->range()->setText("测点序号"));
+    // The template's table has no third column.
+    EXPECT_FALSE(first->cell(1, 3));
+    EXPECT_EQ(word->lastError(), "表格中没有第1行第3列的单元格。");
+    EXPECT_FALSE(tables->item(3));
+    ASSERT_TRUE(doc->save());
+
+    WrittenDocument written(target);
+    // The insertion point was the start of the first paragraph, after the template's table.
+    EXPECT_EQ(outline(written.body),
+              (std::vector<std::string>{"tbl", "p:工程名称:x", "tbl", "p:", "sectPr"}));
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node t : written.body.children("w:tbl"))
+        found.push_back(t);
+    EXPECT_EQ(cellsOf(found[0]),
+              (std::vector<std::vector<std::string>>{{"a", "b"}, {"c", "测点序号"}}));
+    EXPECT_EQ(cellsOf(found[1]), (std::vector<std::vector<std::string>>{{"", ""}, {"", ""}}));
+}
+
+TEST(OfficeDocx, TextIsKeptWhereTheTemplateHasSomeAndControlCharactersStayValidXml) {
+    TempDir dir;
+    // A template whose first paragraph holds text: typing goes in front of it.
+    OfficePackage package;
+    std::string error;
+    ASSERT_TRUE(package.readFile(templatePath(), &error));
+    std::string xml = *package.find("word/document.xml");
+    xml.replace(xml.find("<w:p/>"), 6, "<w:p><w:r><w:t>模板文字</w:t></w:r></w:p>");
+    package.set("word/document.xml", xml);
+    std::string bytes;
+    ASSERT_TRUE(package.write(bytes, &error));
+    const std::string source = dir.file("t.docx"), target = dir.file("r.docx");
+    std::ofstream(source, std::ios::binary) << bytes;
+
+    auto word = createDocxWordApplication();
+    ASSERT_TRUE(word->documents()->open(source, WordOpenArgs{}));
+    auto doc = word->activeDocument();
+    ASSERT_TRUE(doc->saveAs(target, WordSaveAsArgs{}));
+    // A raw file's text may hold control bytes and broken UTF-8; a tab stays a tab and
+    // "\r\n" ends a paragraph as "\n" does.
+    ASSERT_TRUE(word->selection()->typeText(std::string("a\x01z\tb\r\nc\xFF") + "\n"));
+    ASSERT_TRUE(word->selection()->typeText("前:"));
+    ASSERT_TRUE(doc->save());
+
+    WrittenDocument written(target);
+    EXPECT_EQ(outline(written.body),
+              (std::vector<std::string>{"p:a\uFFFDz\tb", "p:c\uFFFD", "p:前:模板文字", "sectPr"}));
+}
+
+TEST(OfficeDocx, FailuresSayWhy) {
+    TempDir dir;
+    auto word = createDocxWordApplication();
+    auto documents = word->documents();
+
+    EXPECT_FALSE(documents->open(dir.file("missing.docx"), WordOpenArgs{}));
+    EXPECT_NE(word->lastError().find("找不到文件"), std::string::npos) << word->lastError();
+    EXPECT_FALSE(word->activeDocument());
+    EXPECT_FALSE(word->selection());
+
+    std::ofstream(dir.file("plain.docx")) << "not an archive";
+    EXPECT_FALSE(documents->open(dir.file("plain.docx"), WordOpenArgs{}));
+    EXPECT_NE(word->lastError().find("不是有效的Office文档"), std::string::npos);
+
+    OfficePackage empty;
+    empty.set("readme.txt", "x");
+    std::string bytes, error;
+    ASSERT_TRUE(empty.write(bytes, &error));
+    std::ofstream(dir.file("empty.docx"), std::ios::binary) << bytes;
+    EXPECT_FALSE(documents->open(dir.file("empty.docx"), WordOpenArgs{}));
+    EXPECT_NE(word->lastError().find("缺少文档正文"), std::string::npos) << word->lastError();
+
+    auto doc = documents->open(templatePath(), WordOpenArgs{});
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(doc->saveAs(dir.file("no/such/folder/r.docx"), WordSaveAsArgs{}));
+    EXPECT_FALSE(word->lastError().empty());
+    WordSaveAsArgs withPassword;
+    withPassword.password = "1234";
+    EXPECT_FALSE(doc->saveAs(dir.file("r.docx"), withPassword));
+
+    // A target that LibreOffice holds open is left alone, and the message names the holder
+    // and the lock.
+    const std::string target = dir.file("open.docx");
+    std::ofstream(target) << "the user's edits";
+    std::ofstream(dir.file(".~lock.open.docx#"))
+        << "王工,site-pc,王工,18.12.2024 09:30,file:///home/wang;";
+    EXPECT_FALSE(doc->saveAs(target, WordSaveAsArgs{}));
+    EXPECT_NE(word->lastError().find("王工 (site-pc)"), std::string::npos) << word->lastError();
+    EXPECT_NE(word->lastError().find(".~lock.open.docx#"), std::string::npos);
+    EXPECT_EQ(TempDir::read(target).size(), std::string("the user's edits").size());
+
+    auto tables = doc->tables();
+    EXPECT_FALSE(tables->item(1));
+    EXPECT_EQ(word->lastError(), "文档中没有第1个表格。");
+    EXPECT_FALSE(tables->add(*word->selection()->range(), 0, 6, 1, 2));
+    ASSERT_TRUE(tables->add(*word->selection()->range(), 1, 6, 1, 2));
+    EXPECT_FALSE(tables->item(1)->cell(0, 1));
+    EXPECT_FALSE(tables->item(1)->cell(2, 1));
+}
