@@ -22,6 +22,8 @@ int runInfo(Args& args);
 int runPoints(Args& args);
 int runEdit(Args& args);
 int runSimulate(Args& args);
+int runWave(Args& args);
+int runWaveTrain(Args& args);
 
 namespace {
 
@@ -43,6 +45,10 @@ const Command kCommands[] = {
      "-o OUT [--points N] [--columns C] [--seed S] [--distance MM] [--period-code K] "
      "[--defects K]",
      "生成一个模拟的桩或构件测试文件", runSimulate},
+    {"wave", "FILE --point I (--text OUT.txt | --bmp OUT.bmp) [--depth N]",
+     "一个测点的波形数据或波形图片", runWave},
+    {"wavetrain", "FILE -o OUT.bmp [--fill positive|negative|none] [--delay-normalise] [--depth N]",
+     "所有测点的波列图片", runWaveTrain},
 };
 
 // Keys that later layers add to `info` (see InfoExtra in CliSupport.h) are registered here.
