@@ -1,7 +1,8 @@
 #pragma once
 // The window's office commands: 数据导入WORD (32773) and 数据导入Excel (32772). Each writes
-// its document, opens it with the desktop's handler and reports failures to the user.
-// (Placeholder: the office exports' issue fills them.)
+// its document (.docx from the template beside the program, or .xlsx) in the temporary
+// folder, opens it with the desktop's program for its type and reports failures to the user,
+// saying where the document is when no program can open it.
 
 class QWidget;
 
