@@ -1,0 +1,173 @@
+#include "CSectionDataModel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "CProfile.h"
+#include "CVardexDoc.h"
+#include "GbkText.h"
+#include "LenientNumber.h"
+#include "TextFormat.h"
+
+namespace vardex {
+
+namespace {
+
+const QColor kAbnormalRed(255, 0, 0);
+const QColor kNormalWhite(255, 255, 255);
+
+QString fixed(float value, int decimals) {
+    return QString::fromStdString(formatFixed(value, decimals));
+}
+
+bool isEditableColumn(int column) {
+    return column >= 3 && column <= 5;
+}
+
+} // namespace
+
+CSectionDataModel::CSectionDataModel(CVardexDoc& doc, QObject* parent)
+    : QAbstractTableModel(parent), m_doc(doc), m_rowCount(wantedRowCount()) {}
+
+QString CSectionDataModel::headerText(int column) {
+    static const char* const texts[kColumnCount] = {
+        "测点数", "测点序号", "位置(m)", "测距mm", "声时(μs)", "幅值(dB)", "声速(km/s)", "频率KHz"};
+    if (column < 0 || column >= kColumnCount)
+        return {};
+    return QString::fromUtf8(texts[column]);
+}
+
+int CSectionDataModel::wantedRowCount() const {
+    const CProfile* p = m_doc.currentProfile();
+    return p ? p->pointCount() : kEmptyRowCount;
+}
+
+int CSectionDataModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int CSectionDataModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant CSectionDataModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= kColumnCount)
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (column == 0) {
+        // The fixed column: the row number on the header's face.
+        if (role == Qt::DisplayRole)
+            return row + 1;
+        if (role == Qt::BackgroundRole)
+            return QGuiApplication::palette().brush(QPalette::Button);
+        return {};
+    }
+
+    // A row beyond the points (before a load, or between a change and the rebuild that
+    // follows it) is empty.
+    const CProfile* profile = m_doc.currentProfile();
+    if (!profile || row >= profile->pointCount())
+        return {};
+    const MeasPoint& p = profile->points()[std::size_t(row)];
+
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (column) {
+        case 1:
+            return QString::fromStdString(gbkToUtf8(fieldBytes(p.label, sizeof p.label)));
+        case 2:
+            return fixed(p.position, 2);
+        case 3:
+            return QString::number(p.distance);
+        case 4:
+            return fixed(p.soundTime, 2);
+        case 5:
+            return fixed(p.amplitude, 2);
+        case 6:
+            return fixed(p.velocity, 3);
+        case 7:
+            return fixed(p.frequency, 2);
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::BackgroundRole) {
+        if (column == 5)
+            return QBrush(profile->isAmplitudeAbnormal(p) ? kAbnormalRed : kNormalWhite);
+        if (column == 6)
+            return QBrush(profile->isVelocityAbnormal(p) ? kAbnormalRed : kNormalWhite);
+    }
+    return {};
+}
+
+QVariant CSectionDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return headerText(section);
+    return section + 1;
+}
+
+Qt::ItemFlags CSectionDataModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const CProfile* profile = m_doc.currentProfile();
+    if (profile && isEditableColumn(index.column()) && index.row() < m_rowCount &&
+        index.row() < profile->pointCount())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CSectionDataModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    // The setters recompute the profile and ask for the refill that shows the stored
+    // value in the column's format; the typed text itself is not kept.
+    const QByteArray text = value.toString().toUtf8();
+    m_doc.setPointValue(index.row(), index.column(),
+                        lenientToFloat(std::string_view(text.constData(), text.size())));
+    return true;
+}
+
+void CSectionDataModel::buildTable() {
+    const int wanted = wantedRowCount();
+    if (wanted != m_rowCount) {
+        beginResetModel();
+        m_rowCount = wanted;
+        endResetModel();
+    } else if (m_rowCount > 0) {
+        // Same size: the rows may now show another profile, or none.
+        emit dataChanged(index(0, 1), index(m_rowCount - 1, kColumnCount - 1),
+                         {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
+    }
+}
+
+void CSectionDataModel::fillTable() {
+    if (m_rowCount == 0 || !m_doc.currentProfile())
+        return;
+    emit dataChanged(index(0, 1), index(m_rowCount - 1, kColumnCount - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
+}
+
+void CSectionDataModel::refreshCurrentRows() {
+    const CProfile* profile = m_doc.currentProfile();
+    if (!profile || m_rowCount == 0)
+        return;
+    const int current = profile->currentPoint();
+    const int first = std::max(0, current - 1);
+    const int last = std::min({current + 1, profile->pointCount() - 1, m_rowCount - 1});
+    if (first > last)
+        return;
+    emit dataChanged(index(first, 1), index(last, kColumnCount - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
+}
+
+} // namespace vardex

@@ -1,0 +1,318 @@
+// The section data table against a loaded profile: rows, texts, colours, which cells edit,
+// an edit commit reaching the setter and the refill, selection, the context menu, insert
+// and delete, and the model's contract under QAbstractItemModelTester.
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "CSectionDataModel.h"
+#include "CSectionDataView.h"
+#include "CVardexDoc.h"
+#include "ProfileBuilder.h"
+#include "TempDir.h"
+
+using namespace vardex;
+
+namespace {
+
+// Forwards the table's refresh requests to the view, as the main frame does, and records
+// every request.
+class TableRefresher : public fixtures::RecordingRefresher {
+public:
+    CSectionDataView* view = nullptr;
+    void rebuildTable() override {
+        RecordingRefresher::rebuildTable();
+        if (view)
+            view->rebuildTable();
+    }
+    void fillTable() override {
+        RecordingRefresher::fillTable();
+        if (view)
+            view->fillTable();
+    }
+    void refreshCurrentRows() override {
+        RecordingRefresher::refreshCurrentRows();
+        if (view)
+            view->refreshCurrentRows();
+    }
+    int count(const std::string& name) const {
+        return int(std::count(calls.begin(), calls.end(), name));
+    }
+};
+
+class SectionDataView : public ::testing::Test {
+protected:
+    SectionDataView() : doc(&views), view(doc) {
+        views.view = &view;
+        tester = std::make_unique<QAbstractItemModelTester>(
+            view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view.resize(700, 400);
+        view.show();
+    }
+
+    // Writes a profile (velocities in km/s at 1000 mm) and opens it through the document.
+    CProfile* open(const std::vector<float>& velocities, const std::string& name = "t.CS") {
+        std::string path = dir.file(name);
+        EXPECT_EQ(writeProfile(fixtures::profileWithVelocities(velocities), path), 0);
+        EXPECT_TRUE(doc.OnOpenDocument(path).loaded);
+        return doc.currentProfile();
+    }
+
+    QString text(int row, int column) const {
+        return view.model()->index(row, column).data().toString();
+    }
+    QColor background(int row, int column) const {
+        return view.model()->index(row, column).data(Qt::BackgroundRole).value<QBrush>().color();
+    }
+    bool editable(int row, int column) const {
+        return view.model()->flags(view.model()->index(row, column)) & Qt::ItemIsEditable;
+    }
+    QPoint cellCentre(int row, int column) const {
+        return view.visualRect(view.model()->index(row, column)).center();
+    }
+    void leftClick(QPoint at) { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at); }
+    // The events of a real double click: press, release, press + double click, release.
+    void doubleClick(QPoint at) {
+        QWidget* v = view.viewport();
+        QTest::mouseClick(v, Qt::LeftButton, {}, at);
+        QTest::mousePress(v, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, at);
+    }
+    // The context menu's (删除测点, 插入测点) enabled states.
+    std::pair<bool, bool> menuStates() {
+        std::unique_ptr<QMenu> menu(view.createContextMenu(nullptr));
+        const auto actions = menu->actions();
+        EXPECT_EQ(actions.size(), 2);
+        EXPECT_EQ(actions[0]->text(), QStringLiteral("删除测点"));
+        EXPECT_EQ(actions[0]->data().toInt(), 32800);
+        EXPECT_EQ(actions[1]->text(), QStringLiteral("插入测点"));
+        EXPECT_EQ(actions[1]->data().toInt(), 32801);
+        return {actions[0]->isEnabled(), actions[1]->isEnabled()};
+    }
+
+    TempDir dir;
+    TableRefresher views;
+    CVardexDoc doc;
+    CSectionDataView view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+} // namespace
+
+TEST_F(SectionDataView, BeforeALoadShowsHeaderAndFiftyNumberedEmptyRows) {
+    const QStringList headers = {"测点数",   "测点序号", "位置(m)",    "测距mm",
+                                 "声时(μs)", "幅值(dB)", "声速(km/s)", "频率KHz"};
+    ASSERT_EQ(view.model()->columnCount(), 8);
+    for (int c = 0; c < 8; ++c) {
+        EXPECT_EQ(view.model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
+        EXPECT_EQ(view.columnWidth(c), 75);
+    }
+    ASSERT_EQ(view.model()->rowCount(), 50);
+    EXPECT_EQ(text(0, 0), "1");
+    EXPECT_EQ(text(49, 0), "50");
+    for (int c = 0; c < 8; ++c) {
+        EXPECT_FALSE(editable(49, c));
+        if (c > 0) {
+            EXPECT_TRUE(text(0, c).isEmpty());
+        }
+    }
+    EXPECT_EQ(view.rowHeight(0), 25);
+    // Without a profile the commands and the clicks change nothing.
+    EXPECT_EQ(menuStates(), std::make_pair(true, true));
+    view.deleteCurrentPoint();
+    leftClick(cellCentre(2, 2));
+    EXPECT_EQ(view.model()->rowCount(), 50);
+}
+
+TEST_F(SectionDataView, RowsShowThePointsInTheirFormats) {
+    open({4.0f, 3.0f, 0.0f});
+    ASSERT_EQ(view.model()->rowCount(), 3);
+    struct Row {
+        int row;
+        QStringList texts;
+    };
+    const Row rows[] = {
+        {0, {"1", "001", "0.00", "1000", "250.00", "100.00", "4.000", "50.00"}},
+        {1, {"2", "002", "0.25", "1000", "333.33", "100.00", "3.000", "50.00"}},
+        {2, {"3", "003", "0.50", "1000", "0.00", "100.00", "0.000", "50.00"}}, // no arrival
+    };
+    for (const Row& r : rows)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(text(r.row, c), r.texts[c]) << "row " << r.row << " column " << c;
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(view.rowHeight(r), 25);
+    EXPECT_EQ(view.model()->index(1, 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+}
+
+TEST_F(SectionDataView, CellsBelowTheCriticalValueAreRed) {
+    CProfile* p = open({4.0f, 4.0f, 2.5f});
+    p->setJudgeMode(1); // imported critical values stay as typed
+    p->setAmplitudeCritical(80.0f);
+    p->setVelocityCritical(p->points()[0].velocity);
+    p->setPointAmplitude(0, 80.0f);  // equal: not abnormal
+    p->setPointAmplitude(1, 79.99f); // below
+    const QColor red(255, 0, 0), white(255, 255, 255);
+    EXPECT_EQ(background(0, 5), white);
+    EXPECT_EQ(background(1, 5), red);
+    EXPECT_EQ(background(0, 6), white);
+    EXPECT_EQ(background(2, 6), red);
+    EXPECT_EQ(background(2, 5), white);
+    // Other data cells keep the table's own colours.
+    EXPECT_FALSE(view.model()->index(1, 4).data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(SectionDataView, OnlyDistanceTimeAndAmplitudeEditInEveryDataRow) {
+    open({4, 4, 4, 4});
+    for (int r : {0, 3})
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(editable(r, c), c >= 3 && c <= 5) << "row " << r << " column " << c;
+    // A read-only cell opens no editor on a double click.
+    auto editorOpen = [&] {
+        auto* editor = view.viewport()->findChild<QLineEdit*>();
+        return editor && editor->isVisible();
+    };
+    doubleClick(cellCentre(3, 6));
+    EXPECT_FALSE(editorOpen());
+    doubleClick(cellCentre(3, 5));
+    EXPECT_TRUE(editorOpen());
+}
+
+TEST_F(SectionDataView, TypedSoundTimeReachesTheSetterAndTheRefill) {
+    CProfile* p = open({4, 4, 4});
+    p->setJudgeMode(1);
+    p->setVelocityCritical(3.0f);
+    views.calls.clear();
+
+    const QModelIndex cell = view.model()->index(1, 4);
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto* editor = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("500");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the commit is queued behind the key
+
+    EXPECT_FLOAT_EQ(p->points()[1].soundTime, 500.0f);
+    EXPECT_EQ(text(1, 4), "500.00");
+    EXPECT_EQ(text(1, 6), "2.000");
+    EXPECT_EQ(background(1, 6), QColor(255, 0, 0)); // now below 3.0
+    EXPECT_GE(views.count("fillTable"), 1);
+    EXPECT_EQ(views.count("refreshCurrentPoint"), 1);
+    EXPECT_TRUE(doc.isModified());
+}
+
+TEST_F(SectionDataView, TypedTextFollowsTheLenientNumberRule) {
+    CProfile* p = open({4, 4, 4});
+    struct Case {
+        int column;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, "212.9", "212"},     // 测距 truncated toward zero
+        {4, "65.5", "65.50"},    // 声时
+        {4, "  7.5xyz", "7.50"}, // leading blanks, longest numeric prefix
+        {4, "abc", "0.00"},      // no number: 0
+        {5, "-3", "-3.00"},      // 幅值
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(view.model()->setData(view.model()->index(1, c.column), QString(c.typed)));
+        EXPECT_EQ(text(1, c.column), c.shown) << c.typed;
+    }
+    EXPECT_EQ(p->points()[1].distance, 212);
+    EXPECT_EQ(text(1, 6), "0.000"); // a sound time of 0 gives no velocity
+    // Read-only cells refuse a commit.
+    EXPECT_FALSE(view.model()->setData(view.model()->index(1, 6), QString("9")));
+    EXPECT_FALSE(view.model()->setData(view.model()->index(1, 0), QString("9")));
+}
+
+TEST_F(SectionDataView, LeftPressSelectsThePointRightPressKeepsIt) {
+    CProfile* p = open({4, 4, 4, 4, 4});
+    views.calls.clear();
+    leftClick(cellCentre(3, 2));
+    EXPECT_EQ(p->currentPoint(), 3);
+    EXPECT_EQ(p->hasCurrentPoint(), 1);
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"redrawSingleWave", "repaintWavePage"}));
+
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, cellCentre(1, 2));
+    EXPECT_EQ(p->currentPoint(), 3);
+    EXPECT_EQ(view.currentIndex().row(), 3);
+
+    // A press below the last row selects no cell: no point is current.
+    leftClick(QPoint(cellCentre(0, 2).x(), view.viewport()->height() - 5));
+    EXPECT_EQ(p->hasCurrentPoint(), 0);
+}
+
+TEST_F(SectionDataView, ContextMenuStatesFollowTheCurrentPoint) {
+    open({4, 4, 4, 4, 4});
+    struct Case {
+        int row; // clicked row, -1: below the rows
+        bool deleteOn, insertOn;
+    };
+    // With no point selected the end flag of the last selection still holds.
+    const Case cases[] = {{0, true, true}, {2, true, false}, {4, true, true}, {-1, false, true}};
+    for (const Case& c : cases) {
+        leftClick(c.row < 0 ? QPoint(cellCentre(0, 2).x(), view.viewport()->height() - 5)
+                            : cellCentre(c.row, 2));
+        EXPECT_EQ(menuStates(), std::make_pair(c.deleteOn, c.insertOn)) << "row " << c.row;
+    }
+}
+
+TEST_F(SectionDataView, DeleteAndInsertRebuildTheRows) {
+    CProfile* p = open({4, 4, 4, 3, 4});
+    leftClick(cellCentre(2, 2));
+    std::unique_ptr<QMenu> menu(view.createContextMenu(nullptr));
+    menu->actions()[0]->trigger(); // 删除测点
+    ASSERT_EQ(view.model()->rowCount(), 4);
+    EXPECT_EQ(p->pointCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(text(r, 1), QString::asprintf("%03d", r + 1));
+    EXPECT_EQ(text(2, 6), "3.000");               // the former fourth point moved up
+    EXPECT_EQ(views.count("repaintWavePage"), 2); // the click, then the new point list
+
+    leftClick(cellCentre(3, 2)); // the last point: insertion appends a copy
+    view.insertAtCurrentPoint();
+    ASSERT_EQ(view.model()->rowCount(), 5);
+    EXPECT_EQ(text(4, 1), "005");
+    EXPECT_EQ(text(4, 4), text(3, 4));
+    EXPECT_TRUE(doc.isModified());
+}
+
+TEST_F(SectionDataView, RefreshCurrentRowsCoversThePointAndItsNeighbours) {
+    CProfile* p = open({4, 4, 4, 4, 4});
+    QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
+    struct Case {
+        int current, first, last;
+    };
+    for (const Case c : {Case{0, 0, 1}, Case{2, 1, 3}, Case{4, 3, 4}}) {
+        p->selectPoint(c.current);
+        changed.clear();
+        view.refreshCurrentRows();
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_EQ(changed[0][0].toModelIndex().row(), c.first);
+        EXPECT_EQ(changed[0][1].toModelIndex().row(), c.last);
+    }
+}
+
+TEST_F(SectionDataView, ALoadIsOneResetAndAnEditNoReset) {
+    QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
+    std::vector<float> many(3000, 4.0f);
+    CProfile* p = open(many);
+    EXPECT_EQ(view.model()->rowCount(), 3000);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(inserted.size(), 0);
+    p->setPointSoundTime(10, 300.0f);
+    EXPECT_EQ(resets.size(), 1);
+    // Another file of the same size needs no reset either, and shows its own values.
+    std::vector<float> other(3000, 5.0f);
+    open(other, "u.CS");
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(text(10, 6), "5.000");
+}
