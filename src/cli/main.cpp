@@ -24,6 +24,8 @@ int runEdit(Args& args);
 int runSimulate(Args& args);
 int runWave(Args& args);
 int runWaveTrain(Args& args);
+int runReport(Args& args);
+void registerReportInfo();
 
 namespace {
 
@@ -49,10 +51,14 @@ const Command kCommands[] = {
      "一个测点的波形数据或波形图片", runWave},
     {"wavetrain", "FILE -o OUT.bmp [--fill positive|negative|none] [--delay-normalise] [--depth N]",
      "所有测点的波列图片", runWaveTrain},
+    {"report", "FILE -o OUT.pdf [--settings INI]",
+     "检测报告（封面、报告页、统计、异常测点、测点表）的PDF", runReport},
 };
 
 // Keys that later layers add to `info` (see InfoExtra in CliSupport.h) are registered here.
-void installInfoExtras() {}
+void installInfoExtras() {
+    registerReportInfo();
+}
 
 const Command* findCommand(const std::string& name) {
     for (const Command& c : kCommands)

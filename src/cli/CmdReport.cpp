@@ -1,0 +1,78 @@
+// vardex-cli report FILE -o OUT.pdf [--settings INI]: the printed test report of one raw
+// data file as a PDF, drawn by the same page renderer as the window's print and preview.
+// The texts of the cover and the report page, the header, footer and page numbers come
+// from the print settings: the program's "printini.ini" (as the window uses it), or the
+// file --settings names. `info` gains reportPageCount from here.
+
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "CliSupport.h"
+#include "PrintSettings.h"
+#include "ReportOutput.h"
+#include "ReportRenderer.h"
+#include "TextFormat.h"
+#include "TextTable.h"
+
+namespace vardex::cli {
+
+std::unique_ptr<QGuiApplication> startDrawing(); // CmdWave.cpp
+
+int runReport(Args& args) {
+    std::optional<std::string> path, out, settingsFile;
+    while (!args.done()) {
+        if (!args.nextIsOption()) {
+            if (path)
+                usageError("只能给出一个文件");
+            path = args.operand("文件");
+            continue;
+        }
+        std::string opt = args.take();
+        if (opt == "-o" || opt == "--output")
+            out = args.value(opt);
+        else if (opt == "--settings")
+            settingsFile = args.value(opt);
+        else
+            usageError("未知的选项 " + opt);
+    }
+    if (!path)
+        usageError("缺少文件");
+    if (!out)
+        usageError("缺少 -o OUT.pdf");
+
+    LoadedFile file = loadFile(*path);
+    PrintSettings settings = PrintSettings::program();
+    if (settingsFile) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*settingsFile, ec))
+            fileError("打印参数文件不存在: " + *settingsFile);
+        settings = PrintSettings::fromFile(*settingsFile);
+    }
+    const auto app = startDrawing();
+    ReportRenderer renderer(file.doc.get(), settings);
+    std::string error;
+    if (writeReportPdf(renderer, *out, &error) != ReportOutcome::Done)
+        fileError(error);
+    return kExitOk;
+}
+
+// info: "reportPageCount", the number of pages the report of the file has.
+void registerReportInfo() {
+    auto pages = [](const LoadedFile& file) {
+        return ReportRenderer(file.doc.get(), PrintSettings::inFolder({})).pageCount();
+    };
+    infoExtras().push_back(InfoExtra{[pages](JsonWriter& json, const LoadedFile& file) {
+                                         json.field("reportPageCount", pages(file));
+                                     },
+                                     [pages](std::string& text, const LoadedFile& file) {
+                                         text += padRight("报告页数", 16) +
+                                                 strprintf("%d\n", pages(file));
+                                     }});
+}
+
+} // namespace vardex::cli

@@ -1,0 +1,92 @@
+// vardex-cli report: the PDF of a raw data file with the program's or a named settings
+// file, its page count as info --json gives it, and the refusals.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QJsonObject>
+
+#include "CliRunner.h"
+#include "GbkText.h"
+#include "RawFile.h"
+#include "Simulator.h"
+#include "TempDir.h"
+
+using namespace vardex;
+
+namespace {
+
+std::string shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+int pdfPages(const std::string& pdf) {
+    const std::string info = shell("pdfinfo '" + pdf + "'");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+struct PileFile {
+    TempDir dir;
+    std::string path = dir.file("pile.CS");
+    PileFile() {
+        SimulationOptions o;
+        o.points = 200;
+        EXPECT_EQ(writeProfile(simulateProfile(o), path), 0);
+    }
+};
+
+} // namespace
+
+TEST(ReportCli, PdfPagesMatchInfoAndTextsComeFromTheSettings) {
+    PileFile f;
+    const std::string ini = f.dir.file("my-settings.txt");
+    std::string bytes = "[Data]\r\n" + utf8ToGbk("委托单位=某建设集团") + "\r\n" +
+                        utf8ToGbk("检测单位地址=文一路1号") + "\r\n";
+    TempDir::write(ini, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const std::string pdf = f.dir.file("r.pdf");
+    CliResult r = runCli({"report", f.path, "-o", pdf, "--settings", ini});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    CliResult info = runCli({"info", f.path, "--json"});
+    ASSERT_EQ(info.code, 0);
+    const int pages = info.json().object().value("reportPageCount").toInt(-1);
+    EXPECT_GE(pages, 5);
+    EXPECT_EQ(pdfPages(pdf), pages);
+    const std::string text = shell("pdftotext -enc UTF-8 '" + pdf + "' -");
+    EXPECT_NE(text.find("某建设集团"), std::string::npos);
+    EXPECT_NE(text.find("地址：文一路1号"), std::string::npos);
+    EXPECT_NE(text.find("非金属超声波探伤仪数据分析报告"), std::string::npos);
+}
+
+TEST(ReportCli, Refusals) {
+    PileFile f;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{"report", f.path}, 2},                                     // no -o
+        {{"report", "-o", f.dir.file("r.pdf")}, 2},                  // no file
+        {{"report", f.path, "-o", f.dir.file("r.pdf"), "--bad"}, 2}, // unknown option
+        {{"report", f.dir.file("none.CS"), "-o", f.dir.file("r.pdf")}, 1},
+        {{"report", f.path, "-o", f.dir.file("r.pdf"), "--settings", f.dir.file("none.ini")}, 1},
+        {{"report", f.path, "-o", f.dir.file("no/such/folder/r.pdf")}, 1},
+    };
+    for (const Case& c : cases) {
+        CliResult r = runCli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.back();
+        EXPECT_NE(r.err.find("vardex-cli report"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("r.pdf")));
+}
