@@ -65,7 +65,8 @@ TEST(CliOutput, InfoJsonHoldsTheHeaderAndStatsByNameWithExactValues) {
     QJsonObject info = r.json(&ok).object();
     ASSERT_TRUE(ok);
 
-    EXPECT_EQ(keys(info), sorted({"file", "header", "stats", "abnormalPointCount", "warnings"}));
+    EXPECT_EQ(keys(info), sorted({"file", "header", "stats", "abnormalPointCount",
+                                  "reportPageCount", "warnings"}));
     EXPECT_EQ(info["file"].toString().toStdString(), file.path);
     EXPECT_EQ(info["abnormalPointCount"].toInt(), p.abnormalPointCount());
     EXPECT_TRUE(info["warnings"].toArray().isEmpty());
