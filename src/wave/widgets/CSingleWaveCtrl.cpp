@@ -112,6 +112,11 @@ void CSingleWaveCtrl::mousePressEvent(QMouseEvent* event) {
     showCursorAt(x);
 }
 
+// The click was handled on the press; the release ends it here instead of reaching the panel.
+void CSingleWaveCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void CSingleWaveCtrl::leaveEvent(QEvent* event) {
     QAbstractScrollArea::leaveEvent(event);
     if (m_cursorX >= 0) {
