@@ -270,24 +270,30 @@ void CParaView::refreshAllFields(bool keepFocusedText) {
 
         m_texts[kVelocityObviousAbnormal] = fixed(p->velocityObviousAbnormal(), 3);
         m_texts[kAmplitudeObviousAbnormal] = fixed(p->amplitudeObviousAbnormal(), 3);
+        // The read-outs belong to the point the analysis area shows, also right after a
+        // load, before any row was picked.
+        setReadOutTexts(*p);
     }
     writeFields(keepFocusedText);
 }
 
-void CParaView::refreshCurrentPoint() {
-    if (const CProfile* p = m_doc.currentProfile()) {
-        if (const MeasPoint* point = singleWavePoint(*p)) {
-            m_texts[kPointLabel] =
-                QString::fromStdString(gbkToUtf8(fieldBytes(point->label, sizeof point->label)));
-            m_texts[kPointTime] = fixed(point->soundTime, 2);
-            m_texts[kPointAmplitude] = fixed(point->amplitude, 2);
-            m_texts[kPointVelocity] = fixed(point->velocity, 3);
-        } else {
-            // No point at the current index (the last one was deleted): nothing to show.
-            for (int id : {kPointLabel, kPointTime, kPointAmplitude, kPointVelocity})
-                m_texts[id].clear();
-        }
+void CParaView::setReadOutTexts(const CProfile& p) {
+    if (const MeasPoint* point = singleWavePoint(p)) {
+        m_texts[kPointLabel] =
+            QString::fromStdString(gbkToUtf8(fieldBytes(point->label, sizeof point->label)));
+        m_texts[kPointTime] = fixed(point->soundTime, 2);
+        m_texts[kPointAmplitude] = fixed(point->amplitude, 2);
+        m_texts[kPointVelocity] = fixed(point->velocity, 3);
+    } else {
+        // No point at the current index (the last one was deleted): nothing to show.
+        for (int id : {kPointLabel, kPointTime, kPointAmplitude, kPointVelocity})
+            m_texts[id].clear();
     }
+}
+
+void CParaView::refreshCurrentPoint() {
+    if (const CProfile* p = m_doc.currentProfile())
+        setReadOutTexts(*p);
     writeFields();
 }
 
@@ -455,6 +461,19 @@ void CParaView::onFileRowChanged(int row) {
     if (!item)
         return;
     emit dataFilePicked(QDir(m_dataFolder).filePath(item->text()));
+    // When the pick was not loaded (the user kept the unsaved corrections, or the file was
+    // refused), the list goes back to the entry of the test still shown.
+    const QString loaded = QString::fromStdString(m_doc.dataPaths()[0]);
+    if (m_doc.currentProfile() && !loaded.isEmpty() &&
+        QFileInfo(loaded).absolutePath() == m_dataFolder) {
+        const QList<QListWidgetItem*> same =
+            m_fileList->findItems(QFileInfo(loaded).fileName(), Qt::MatchExactly);
+        if (!same.isEmpty() && m_fileList->row(same.first()) != m_fileList->currentRow()) {
+            m_writing = true;
+            m_fileList->setCurrentItem(same.first());
+            m_writing = false;
+        }
+    }
 }
 
 } // namespace vardex

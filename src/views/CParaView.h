@@ -27,6 +27,7 @@ class QAbstractButton;
 
 namespace vardex {
 
+class CProfile;
 class CVardexDoc;
 class CSingleWaveCtrl;
 class DialogLayout;
@@ -38,8 +39,8 @@ public:
     explicit CParaView(CVardexDoc& doc, QWidget* parent = nullptr);
     ~CParaView() override;
 
-    // Rewrite every field from the current profile (with none, the fields keep their
-    // texts).
+    // Rewrite every field from the current profile, the read-outs included (with none,
+    // the fields keep their texts).
     void refreshFields();
     // Rewrite the 序号 / T / A / V read-outs from the current point; empty when the
     // profile has no point at its current index.
@@ -48,6 +49,8 @@ public:
     // with a full stop) of the folder of path, sorted by name without regard to case;
     // select the entry of path (the first entry when path is not among them) and refresh
     // the fields. An empty folder leaves the list empty and the fields as they are.
+    // A pick in the list that the frame does not load (kept corrections, a refused file)
+    // returns the selection to the entry of the loaded test.
     void listDataFiles(const QString& path);
     // The single-wave analysis control in the panel's lower part.
     CSingleWaveCtrl* singleWave() const { return m_singleWave; }
@@ -74,6 +77,7 @@ private:
     void readFields();
     void writeFields(bool keepFocusedText = true);
     void refreshAllFields(bool keepFocusedText);
+    void setReadOutTexts(const CProfile& profile);
     void onFieldEdited(int id);
     void onEditingFinished();
     void onModeClicked(int mode);

@@ -345,15 +345,25 @@ TEST(ParaViewTest, FileListShowsTheFoldersRawFilesSortedByName) {
     // The opened file is the selected entry; selecting it was no pick.
     EXPECT_EQ(t.list()->currentRow(), 1);
 
-    QSignalSpy picked(&t.panel, &CParaView::dataFilePicked);
+    // The frame loads a pick through the document, unless the user keeps the corrections.
+    QStringList picked;
+    bool load = true;
+    QObject::connect(&t.panel, &CParaView::dataFilePicked, [&](const QString& path) {
+        picked << path;
+        if (load)
+            t.doc.loadFromList(path.toStdString());
+    });
     t.list()->setCurrentRow(2);
-    ASSERT_EQ(picked.count(), 1);
-    EXPECT_EQ(picked.at(0).at(0).toString(), QString::fromStdString(t.dir.file("C.Cs")));
-    // Loading the pick through the list keeps the list.
-    t.doc.loadFromList(t.dir.file("C.Cs"));
-    EXPECT_EQ(t.list()->count(), 3);
+    EXPECT_EQ(picked, QStringList{QString::fromStdString(t.dir.file("C.Cs"))});
+    EXPECT_EQ(t.doc.dataPaths()[0], t.dir.file("C.Cs"));
+    EXPECT_EQ(t.list()->count(), 3); // the list stays
     EXPECT_EQ(t.list()->currentRow(), 2);
-    EXPECT_EQ(picked.count(), 1);
+
+    // Not loaded: the selection goes back to the test still shown.
+    load = false;
+    t.list()->setCurrentRow(0);
+    EXPECT_EQ(picked.size(), 2);
+    EXPECT_EQ(t.list()->currentRow(), 2);
 
     // A folder without raw files: an empty list, the fields as they were.
     TempDir empty;
@@ -366,6 +376,8 @@ TEST(ParaViewTest, FileListShowsTheFoldersRawFilesSortedByName) {
 TEST(ParaViewTest, ReadOutsFollowTheCurrentPoint) {
     Panel t;
     t.open();
+    // Right after the load the analysis area shows the first point, and so do the read-outs.
+    EXPECT_EQ(t.text(kPointLabel), "001");
     t.profile().selectPoint(3);
     EXPECT_EQ(t.text(kPointLabel), "004");
     const MeasPoint& p = t.profile().points()[3];
