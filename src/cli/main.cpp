@@ -25,6 +25,7 @@ int runSimulate(Args& args);
 int runWave(Args& args);
 int runWaveTrain(Args& args);
 int runReport(Args& args);
+int runExport(Args& args);
 void registerReportInfo();
 
 namespace {
@@ -53,6 +54,8 @@ const Command kCommands[] = {
      "所有测点的波列图片", runWaveTrain},
     {"report", "FILE -o OUT.pdf [--settings INI]",
      "检测报告（封面、报告页、统计、异常测点、测点表）的PDF", runReport},
+    {"export", "docx|xlsx|csv FILE -o OUT [--template T.docx]",
+     "参数和测点表的Word文档、Excel数据表或CSV（UTF-8）", runExport},
 };
 
 // Keys that later layers add to `info` (see InfoExtra in CliSupport.h) are registered here.

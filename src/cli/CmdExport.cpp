@@ -1,0 +1,95 @@
+// vardex-cli export docx FILE -o OUT.docx [--template T]
+// vardex-cli export xlsx FILE -o OUT.xlsx
+// vardex-cli export csv FILE -o OUT.csv
+// The window's 数据导入WORD and 数据导入Excel without the window: the same call sequences
+// against the same .docx and .xlsx backends, written to OUT instead of the temporary folder.
+// The Word template defaults to 检测报告.docx beside the program. csv: the point table as
+// UTF-8 with a header row, for the user's own tools.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "CliSupport.h"
+#include "CsvExport.h"
+#include "DocxWordApplication.h"
+#include "ExcelSheetExport.h"
+#include "WordReportExport.h"
+#include "XlsxExcelApplication.h"
+
+namespace vardex::cli {
+
+namespace {
+
+// The folder of the running program (the command-line tool makes no QCoreApplication).
+std::string programFolder() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+[[noreturn]] void exportFailed(const OfficeExportResult& r, const std::string& templatePath,
+                               const std::string& out) {
+    if (r.failedCall == "Documents.Open")
+        fileError("无法打开Word报告模板 " + templatePath + ":" + r.message);
+    if (r.failedCall == "ActiveDocument.SaveAs" || r.failedCall == "ActiveDocument.Save" ||
+        r.failedCall == "Workbook.SaveAs")
+        fileError("无法写入 " + out + ":" + r.message);
+    fileError(r.message);
+}
+
+} // namespace
+
+int runExport(Args& args) {
+    if (args.done())
+        usageError("缺少导出的格式 docx、xlsx 或 csv");
+    const std::string kind = args.operand("格式");
+    if (kind != "docx" && kind != "xlsx" && kind != "csv")
+        usageError("未知的导出格式 " + kind + "(可用 docx、xlsx、csv)");
+    std::optional<std::string> file, out, templatePath;
+    while (!args.done()) {
+        if (!args.nextIsOption()) {
+            if (file)
+                usageError("多余的参数 " + args.peek());
+            file = args.operand("FILE");
+            continue;
+        }
+        std::string opt = args.take();
+        if (opt == "-o" || opt == "--output") {
+            if (out)
+                usageError("只能给出一个 -o");
+            out = args.value(opt);
+        } else if (opt == "--template" && kind == "docx") {
+            templatePath = args.value(opt);
+        } else {
+            usageError("未知的选项 " + opt);
+        }
+    }
+    if (!file)
+        usageError("缺少 FILE");
+    if (!out || out->empty())
+        usageError("缺少 -o OUT");
+
+    LoadedFile loaded = loadFile(*file);
+    if (kind == "csv") {
+        std::string error;
+        if (!exportCsv(loaded.profile(), *out, &error))
+            fileError(error);
+        return kExitOk;
+    }
+    OfficeExportResult result;
+    std::string templateUsed;
+    if (kind == "docx") {
+        templateUsed = templatePath ? *templatePath : programFolder() + "/" + kWordTemplateName;
+        auto word = office::createDocxWordApplication();
+        result = exportWordReport(*loaded.doc, word.get(), {templateUsed, *out});
+    } else {
+        auto excel = office::createXlsxExcelApplication();
+        result = exportExcelSheet(*loaded.doc, excel.get(), *out);
+    }
+    if (!result.ok())
+        exportFailed(result, templateUsed, *out);
+    return kExitOk;
+}
+
+} // namespace vardex::cli

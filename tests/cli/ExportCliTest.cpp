@@ -1,0 +1,131 @@
+// vardex-cli export: the Word report, the Excel sheet and the CSV point table written by
+// the command-line tool, and its exit codes for bad input, a missing template and an
+// unwritable output.
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "CliRunner.h"
+#include "OfficePackage.h"
+#include "OfficeSample.h"
+
+using namespace vardex;
+using namespace vardex::fixtures;
+
+namespace {
+
+struct ExportCli : ::testing::Test {
+    TempDir dir;
+    std::string input = dir.file("pile.CS");
+    void SetUp() override { ASSERT_EQ(writeProfile(sampleProfile(), input), 0); }
+
+    std::string part(const std::string& path, const std::string& name) {
+        office::OfficePackage package;
+        std::string error;
+        EXPECT_TRUE(package.readFile(path, &error)) << error;
+        const std::string* bytes = package.find(name);
+        return bytes ? *bytes : std::string();
+    }
+};
+
+} // namespace
+
+TEST_F(ExportCli, WritesTheReportTheSheetAndTheCsv) {
+    CliResult docx = runCli({"export", "docx", input, "-o", dir.file("r.docx")});
+    ASSERT_EQ(docx.code, 0) << docx.err;
+    EXPECT_TRUE(docx.err.empty());
+    std::string body = part(dir.file("r.docx"), "word/document.xml");
+    for (const char* text : {"工程名称:桥梁桩基", "采样长度:512", "测点序号", "3.902", "25.00"})
+        EXPECT_NE(body.find(text), std::string::npos) << text;
+
+    CliResult xlsx = runCli({"export", "xlsx", input, "-o", dir.file("s.xlsx")});
+    ASSERT_EQ(xlsx.code, 0) << xlsx.err;
+    EXPECT_NE(part(dir.file("s.xlsx"), "xl/workbook.xml").find("非金属超声波探伤仪数据分析结果"),
+              std::string::npos);
+    std::string strings = part(dir.file("s.xlsx"), "xl/sharedStrings.xml");
+    for (const char* text : {"起始位置(m):0", "幅度(us)", "38.25"})
+        EXPECT_NE(strings.find(text), std::string::npos) << text;
+
+    CliResult csv = runCli({"export", "csv", input, "-o", dir.file("p.csv")});
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    EXPECT_EQ(slurp(dir.file("p.csv")),
+              "测点序号,位置(m),测距(mm),声时(us),幅度(dB),声速(km/s),频率(kHz),PSD(us^2/m)\n"
+              "001,0.50,400,100.00,95.50,4.000,40.50,0.00\n"
+              "002,0.75,400,102.50,90.25,3.902,38.25,25.00\n"
+              "003,1.00,400,0.00,0.00,0.000,0.00,0.00\n");
+}
+
+TEST_F(ExportCli, ATemplateThatHoldsATableGetsThePointsInIt) {
+    // The report template with a 4 × 6 table of its own before its first paragraph.
+    office::OfficePackage package;
+    std::string error;
+    const std::string shipped =
+        std::filesystem::path(VARDEX_CLI).parent_path().string() + "/检测报告.docx";
+    ASSERT_TRUE(package.readFile(shipped, &error)) << error;
+    std::string xml = *package.find("word/document.xml");
+    std::string table = "<w:tbl><w:tblPr/><w:tblGrid/>";
+    for (int r = 0; r < 4; ++r) {
+        table += "<w:tr>";
+        for (int c = 0; c < 6; ++c)
+            table += "<w:tc><w:p/></w:tc>";
+        table += "</w:tr>";
+    }
+    xml.insert(xml.find("<w:body>") + 8, table + "</w:tbl>");
+    package.set("word/document.xml", xml);
+    std::string bytes;
+    ASSERT_TRUE(package.write(bytes, &error));
+    std::ofstream(dir.file("own.docx"), std::ios::binary) << bytes;
+
+    CliResult r = runCli(
+        {"export", "docx", input, "-o", dir.file("r.docx"), "--template", dir.file("own.docx")});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    pugi::xml_document doc;
+    std::string body = part(dir.file("r.docx"), "word/document.xml");
+    ASSERT_TRUE(doc.load_string(body.c_str()));
+    std::vector<std::string> tableTexts;
+    for (pugi::xml_node t : doc.child("w:document").child("w:body").children("w:tbl")) {
+        std::string all;
+        for (pugi::xpath_node n : t.select_nodes(".//w:t"))
+            all += std::string(n.node().text().get()) + " ";
+        tableTexts.push_back(all);
+    }
+    ASSERT_EQ(tableTexts.size(), 2u);
+    EXPECT_EQ(
+        tableTexts[0].rfind("测点序号 位置(m) 声时(μs) 幅值(dB) 声速(km/s) PSD(us^2/m) 001 ", 0),
+        0u)
+        << tableTexts[0];
+    EXPECT_NE(tableTexts[0].find("003 1.00 0.00 0.00 0.000 0.00"), std::string::npos);
+    EXPECT_EQ(tableTexts[1], ""); // the table the report added stays empty
+}
+
+TEST_F(ExportCli, ExitCodesForBadInputAndOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const std::string out = dir.file("o.docx");
+    for (const Case& c : std::vector<Case>{
+             {{"export"}, 2},
+             {{"export", "pdf", input, "-o", out}, 2},
+             {{"export", "docx", input}, 2},
+             {{"export", "xlsx", input, "-o", out, "--template", out}, 2},
+             {{"export", "docx", input, input, "-o", out}, 2},
+             {{"export", "docx", dir.file("missing.CS"), "-o", out}, 1},
+             {{"export", "docx", input, "-o", out, "--template", dir.file("missing.docx")}, 1},
+             {{"export", "xlsx", input, "-o", dir.file("no/folder/s.xlsx")}, 1},
+             {{"export", "csv", input, "-o", dir.file("no/folder/p.csv")}, 1},
+         }) {
+        CliResult r = runCli(c.args);
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        EXPECT_EQ(r.code, c.code) << line << r.err;
+        EXPECT_NE(r.err.find("vardex-cli export: "), std::string::npos) << line;
+    }
+    EXPECT_NE(runCli({"export", "docx", input, "-o", out, "--template", dir.file("missing.docx")})
+                  .err.find("找不到文件"),
+              std::string::npos);
+}
