@@ -1,24 +1,26 @@
 #include "CVardexView.h"
 
-#include <QVBoxLayout>
+#include <QPalette>
 
 #include "CGraphView.h"
+#include "CPageTabs.h"
 #include "CWSView.h"
 
 namespace vardex {
 
 CVardexView::CVardexView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The pages first, the defect chart hidden; then the strip, which takes every other child
+    // as a page. The switch notifications need nothing here: each page draws from the document.
     m_wavePage = new CWSView(doc, this);
     m_wavePage->setWindowTitle(QStringLiteral("波列窗口"));
     m_defectChartPage = new CGraphView(doc, this);
     m_defectChartPage->setWindowTitle(QStringLiteral("缺陷分布窗口"));
     m_defectChartPage->hide();
-    layout->addWidget(m_wavePage);
-    layout->addWidget(m_defectChartPage);
+    m_tabs = new CPageTabs(this, palette().color(QPalette::Button), &m_doc);
 }
 
-bool CVardexView::isWavePageShown() const { return m_wavePage && m_wavePage->isVisible(); }
+bool CVardexView::isWavePageShown() const {
+    return m_tabs && m_tabs->activePage() == m_wavePage;
+}
 
 } // namespace vardex

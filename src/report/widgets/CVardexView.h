@@ -1,8 +1,7 @@
 #pragma once
 // The report view, the lower right pane: it hosts the waveform page ("波列窗口", shown) and
-// the defect-distribution page ("缺陷分布窗口", hidden at first) and is the view the report
-// prints through. (Placeholder: the page tabs' issue builds the strip; the report's issue
-// the printing.)
+// the defect-distribution page ("缺陷分布窗口", hidden at first) above a strip of page tabs
+// that switches between them, and is the view the report prints through (ReportCommands).
 
 #include <QWidget>
 
@@ -11,6 +10,7 @@ namespace vardex {
 class CVardexDoc;
 class CWSView;
 class CGraphView;
+class CPageTabs;
 
 class CVardexView : public QWidget {
     Q_OBJECT
@@ -19,6 +19,7 @@ public:
 
     CWSView* wavePage() const { return m_wavePage; }
     CGraphView* defectChartPage() const { return m_defectChartPage; }
+    CPageTabs* pageTabs() const { return m_tabs; }
     // True when the waveform page is the page shown.
     bool isWavePageShown() const;
 
@@ -26,6 +27,7 @@ private:
     CVardexDoc& m_doc;
     CWSView* m_wavePage = nullptr;
     CGraphView* m_defectChartPage = nullptr;
+    CPageTabs* m_tabs = nullptr;
 };
 
 } // namespace vardex
