@@ -1,0 +1,65 @@
+#include "CVardexApp.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <clocale>
+
+#include "AppSettings.h"
+#include "CMainFrame.h"
+#include "CVardexDoc.h"
+#include "FontFaces.h"
+#include "UtilityCommands.h"
+
+namespace vardex {
+
+CVardexApp::CVardexApp() : m_doc(std::make_unique<CVardexDoc>()) {}
+
+CVardexApp::~CVardexApp() {
+    // The frame goes first: it is the document's refresher until then.
+    m_frame.reset();
+    m_doc.reset();
+}
+
+QString CVardexApp::fileArgument(const QStringList& arguments) {
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (options && a == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (options && a.startsWith(QLatin1Char('-')))
+            continue;
+        if (!a.isEmpty())
+            return a;
+    }
+    return {};
+}
+
+bool CVardexApp::InitInstance(const QStringList& arguments) {
+    // Numbers are written and read with '.', whatever the desktop's language.
+    std::setlocale(LC_NUMERIC, "C");
+    installFontSubstitutions();
+    settings::applyNames();
+    QGuiApplication::setApplicationDisplayName(
+        QStringLiteral("QV-R8非金属超声波探伤仪数据分析处理软件"));
+
+    m_frame = std::make_unique<CMainFrame>(*m_doc);
+    // Without a window manager a maximise request is not carried out: the window then
+    // covers the screen's free area by itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_frame->setGeometry(screen->availableGeometry());
+    m_frame->showMaximized();
+
+    const QString file = fileArgument(arguments);
+    if (!file.isEmpty())
+        m_frame->openDocumentFile(file); // a refused file is told; the window stays empty
+    return true;
+}
+
+int CVardexApp::ExitInstance(int exitCode) {
+    startLauncher(m_frame ? m_frame->programFolder() : QCoreApplication::applicationDirPath());
+    return exitCode;
+}
+
+} // namespace vardex

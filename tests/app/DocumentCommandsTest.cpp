@@ -1,0 +1,251 @@
+// The document in the window: File > Open, the recent list, the command line, the panel's
+// file list, File > Save, File > New, and the question before unsaved corrections are
+// released.
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFileInfo>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "CMainFrame.h"
+#include "CParaView.h"
+#include "CSectionDataView.h"
+#include "CVardexApp.h"
+#include "CVardexDoc.h"
+#include "CommandIds.h"
+#include "ProfileBuilder.h"
+
+using namespace vardex;
+using vardex::apptest::MessageRecorder;
+using vardex::apptest::ScratchSettings;
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("QV-R8非金属超声波探伤仪数据分析处理软件");
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    // A raw file of n points at 4 km/s (first sound time 250 us) in the test's folder.
+    QString makeFile(const std::string& name, int n = 3) {
+        const std::string path = dir.file(name);
+        EXPECT_EQ(writeProfile(fixtures::profileWithVelocities(std::vector<float>(n, 4.0f)), path),
+                  0);
+        return QString::fromStdString(path);
+    }
+    float firstSoundTime(const QString& path) {
+        CProfile p;
+        EXPECT_TRUE(readProfile(p, path.toStdString()).loaded);
+        return p.points().empty() ? -1.0f : p.points()[0].soundTime;
+    }
+    // An unsaved correction of the first point's sound time, typed into the table.
+    void editFirstSoundTime(CMainFrame& frame, const char* typed) {
+        QAbstractItemModel* model = frame.sectionDataView()->model();
+        ASSERT_TRUE(model->setData(model->index(0, 4), QString(typed)));
+    }
+    QString loadedPath() const { return QString::fromStdString(doc.dataPaths()[0]); }
+
+    ScratchSettings scratch;
+    TempDir dir;
+    MessageRecorder messages;
+    CVardexDoc doc;
+};
+
+} // namespace
+
+TEST_F(DocumentCommands, CommandLineOpensTheFileOrStartsEmptyWithAMessage) {
+    const QString a = makeFile("a.CS");
+    {
+        CVardexApp app;
+        ASSERT_TRUE(app.InitInstance({"vardex", a}));
+        ASSERT_NE(app.document().currentProfile(), nullptr);
+        EXPECT_EQ(app.mainFrame()->windowTitle(), QStringLiteral("a.CS[*] - ") + kAppTitle);
+        EXPECT_EQ(app.mainFrame()->recentFiles().paths(), QStringList{a});
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    {
+        CVardexApp app;
+        ASSERT_TRUE(app.InitInstance({"vardex", a + ".missing"}));
+        EXPECT_EQ(app.document().currentProfile(), nullptr);
+        ASSERT_EQ(messages.count(MessageKind::Error), 1);
+        EXPECT_TRUE(messages.shown[0].text.contains("a.CS.missing"));
+        EXPECT_TRUE(app.mainFrame()->isVisible());
+        EXPECT_EQ(app.mainFrame()->windowTitle(), kAppTitle + "[*]");
+    }
+    EXPECT_EQ(CVardexApp::fileArgument({"vardex"}), QString());
+    EXPECT_EQ(CVardexApp::fileArgument({"vardex", "-style", "--", "-odd.CS"}), "-odd.CS");
+}
+
+TEST_F(DocumentCommands, FileOpenOfSeveralFilesOpensTheLastAndRemembersItsFolder) {
+    const QString a = makeFile("a.CS"), b = makeFile("b.cs", 5), c = makeFile("c.Cs", 7);
+    CMainFrame frame(doc);
+    QString startFolder;
+    frame.setFileChooser([&](QWidget*, const QString& folder) {
+        startFolder = folder;
+        return QStringList{a, b, c};
+    });
+    ASSERT_TRUE(frame.triggerCommand(cmd::FileOpen));
+    EXPECT_EQ(loadedPath(), c);
+    EXPECT_EQ(doc.currentProfile()->pointCount(), 7);
+    EXPECT_EQ(frame.openPaths()[0], c);
+    EXPECT_EQ(frame.sectionDataView()->model()->rowCount(), 7);
+
+    frame.setFileChooser([&](QWidget*, const QString& folder) {
+        startFolder = folder;
+        return QStringList{};
+    });
+    frame.triggerCommand(cmd::FileOpen); // cancelled: nothing changes
+    EXPECT_EQ(startFolder, QString::fromStdString(dir.path()));
+    EXPECT_EQ(loadedPath(), c);
+}
+
+TEST_F(DocumentCommands, RecentListOpensItsEntryAndDropsAFileThatIsGone) {
+    QStringList files;
+    for (const char* name : {"1.CS", "2.CS", "3.CS", "4.CS", "5.CS"})
+        files << makeFile(name);
+    {
+        CMainFrame frame(doc);
+        for (const QString& f : files)
+            ASSERT_TRUE(frame.openDocumentFile(f));
+        EXPECT_EQ(frame.recentFiles().paths(),
+                  (QStringList{files[4], files[3], files[2], files[1]}));
+        EXPECT_EQ(frame.commandAction(cmd::FileMruFirst)->text(), "&1 " + files[4]);
+        EXPECT_TRUE(frame.commandAction(cmd::FileMruFirst + 3)->isVisible());
+    }
+    // The list survives the window, and its second entry opens that file, not the last.
+    CMainFrame frame(doc);
+    ASSERT_EQ(frame.recentFiles().paths().size(), 4);
+    ASSERT_TRUE(frame.triggerCommand(cmd::FileMruFirst + 1));
+    EXPECT_EQ(loadedPath(), files[3]);
+    EXPECT_EQ(frame.recentFiles().paths().first(), files[3]);
+
+    std::filesystem::remove(files[2].toStdString());
+    const int entry = int(frame.recentFiles().paths().indexOf(files[2]));
+    ASSERT_TRUE(frame.triggerCommand(cmd::FileMruFirst + entry));
+    EXPECT_EQ(messages.count(MessageKind::Error), 1);
+    EXPECT_FALSE(frame.recentFiles().paths().contains(files[2]));
+    EXPECT_FALSE(frame.commandAction(cmd::FileMruFirst + 3)->isVisible());
+    EXPECT_EQ(loadedPath(), files[3]); // the loaded test stays
+}
+
+TEST_F(DocumentCommands, RefusedAndDamagedFilesAreTold) {
+    const QString good = makeFile("good.CS");
+    const std::string bad = dir.file("bad.CS");
+    TempDir::write(bad, {1, 2, 3});
+    const std::string cut = dir.file("cut.CS");
+    std::vector<std::uint8_t> bytes = TempDir::read(good.toStdString());
+    bytes.resize(bytes.size() - 100);
+    TempDir::write(cut, bytes);
+
+    CMainFrame frame(doc);
+    ASSERT_TRUE(frame.openDocumentFile(good));
+    EXPECT_FALSE(frame.openDocumentFile(QString::fromStdString(bad)));
+    EXPECT_EQ(messages.count(MessageKind::Error), 1);
+    EXPECT_EQ(loadedPath(), good);
+    EXPECT_TRUE(frame.windowTitle().startsWith("good.CS"));
+
+    EXPECT_TRUE(frame.openDocumentFile(QString::fromStdString(cut)));
+    EXPECT_EQ(messages.count(MessageKind::Warning), 1);
+    EXPECT_EQ(doc.currentProfile()->pointCount(), 3);
+}
+
+TEST_F(DocumentCommands, EditShowsInTheTitleAndSaveWritesIt) {
+    const QString a = makeFile("a.CS");
+    CMainFrame frame(doc);
+    ASSERT_TRUE(frame.openDocumentFile(a));
+    EXPECT_FALSE(frame.isWindowModified());
+    editFirstSoundTime(frame, "65.5");
+    EXPECT_TRUE(frame.isWindowModified());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("a.CS[*] - ") + kAppTitle);
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::FileSave));
+    EXPECT_FALSE(frame.isWindowModified());
+    EXPECT_FLOAT_EQ(firstSoundTime(a), 65.5f);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DocumentCommands, FailedSaveIsToldAndLeavesTheOldFile) {
+    TempDir other;
+    const std::string folder = other.path() + "/gone";
+    std::filesystem::create_directory(folder);
+    const QString path = QString::fromStdString(folder + "/a.CS");
+    ASSERT_EQ(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path.toStdString()), 0);
+    CMainFrame frame(doc);
+    ASSERT_TRUE(frame.openDocumentFile(path));
+    editFirstSoundTime(frame, "65.5");
+    // The folder goes away under the loaded test: nothing can be written there.
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(frame.saveDocument());
+    ASSERT_EQ(messages.count(MessageKind::Error), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains("a.CS"));
+    EXPECT_TRUE(frame.isWindowModified()); // the correction is still unsaved
+}
+
+TEST_F(DocumentCommands, UnsavedCorrectionsAreAskedAboutBeforeRelease) {
+    const QString a = makeFile("a.CS"), b = makeFile("b.CS", 5);
+    CMainFrame frame(doc);
+    frame.show();
+    ASSERT_TRUE(frame.openDocumentFile(a));
+
+    // Unmodified: nothing to ask.
+    ASSERT_TRUE(frame.openDocumentFile(a));
+    EXPECT_TRUE(messages.questions.isEmpty());
+
+    editFirstSoundTime(frame, "65.5");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step releases[] = {
+        {"close", [&] { frame.close(); }},
+        {"new", [&] { frame.triggerCommand(cmd::FileNew); }},
+        {"open", [&] { frame.openDocumentFile(b); }},
+        {"list pick", [&] { emit frame.paraView()->dataFilePicked(b); }},
+    };
+    messages.answer = SaveChoice::Cancel;
+    for (const Step& step : releases) {
+        messages.questions.clear();
+        step.act();
+        EXPECT_EQ(messages.questions, QStringList{"a.CS"}) << step.what;
+        EXPECT_EQ(loadedPath(), a) << step.what;
+        EXPECT_TRUE(doc.isModified()) << step.what;
+    }
+    EXPECT_TRUE(frame.isVisible());
+
+    // 保存: written, then the other file opens.
+    messages.answer = SaveChoice::Save;
+    ASSERT_TRUE(frame.openDocumentFile(b));
+    EXPECT_FLOAT_EQ(firstSoundTime(a), 65.5f);
+    EXPECT_EQ(loadedPath(), b);
+
+    // 不保存: the correction is dropped and the window closes.
+    editFirstSoundTime(frame, "99");
+    messages.answer = SaveChoice::Discard;
+    EXPECT_TRUE(frame.close());
+    EXPECT_FLOAT_EQ(firstSoundTime(b), 250.0f);
+}
+
+TEST_F(DocumentCommands, ListPickSavesToThePickedFileAndKeepsTheTitle) {
+    const QString a = makeFile("a.CS"), b = makeFile("b.CS", 5);
+    CMainFrame frame(doc);
+    ASSERT_TRUE(frame.openDocumentFile(a));
+    emit frame.paraView()->dataFilePicked(b);
+    EXPECT_EQ(loadedPath(), b);
+    EXPECT_EQ(frame.sectionDataView()->model()->rowCount(), 5);
+    EXPECT_TRUE(frame.windowTitle().startsWith("a.CS"));
+    editFirstSoundTime(frame, "70");
+    ASSERT_TRUE(frame.saveDocument());
+    EXPECT_FLOAT_EQ(firstSoundTime(b), 70.0f);
+    EXPECT_FLOAT_EQ(firstSoundTime(a), 250.0f);
+}
+
+TEST_F(DocumentCommands, NewReleasesTheTestAndShowsTheEmptyTable) {
+    CMainFrame frame(doc);
+    ASSERT_TRUE(frame.openDocumentFile(makeFile("a.CS", 70)));
+    ASSERT_TRUE(frame.triggerCommand(cmd::FileNew));
+    EXPECT_EQ(doc.currentProfile(), nullptr);
+    EXPECT_EQ(frame.sectionDataView()->model()->rowCount(), 50);
+    EXPECT_EQ(frame.windowTitle(), kAppTitle + "[*]");
+    EXPECT_TRUE(frame.saveDocument()); // nothing to save
+}

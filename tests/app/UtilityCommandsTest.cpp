@@ -1,0 +1,150 @@
+// The 帮助 menu's utility commands, the launcher at exit and the shell services they use.
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "CAboutDlg.h"
+#include "CMainFrame.h"
+#include "CVardexApp.h"
+#include "CVardexDoc.h"
+#include "CommandIds.h"
+#include "UtilityCommands.h"
+
+using namespace vardex;
+
+namespace {
+
+class UtilityCommands : public ::testing::Test {
+protected:
+    QString folder(const std::string& relative) {
+        const std::string p = dir.path() + "/" + relative;
+        std::filesystem::create_directories(p);
+        return QString::fromStdString(p);
+    }
+    static void makeExecutable(const QString& path, bool executable = true) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                    : QFile::ReadOwner | QFile::WriteOwner);
+    }
+    static void setSetting(const char* key, const QString& value) {
+        QSettings().setValue(QStringLiteral("Settings/") + key, value);
+    }
+
+    apptest::ScratchSettings scratch;
+    apptest::MessageRecorder messages;
+    apptest::ShellRecorder shell;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(UtilityCommands, CalculatorIsTheFirstFoundOnPathOrAMessage) {
+    runCalculator(nullptr);
+    EXPECT_TRUE(shell.started.empty());
+    ASSERT_EQ(messages.count(MessageKind::Warning), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains("gnome-calculator"));
+
+    shell.onPath = {{"galculator", "/usr/bin/galculator"}, {"xcalc", "/usr/bin/xcalc"}};
+    runCalculator(nullptr);
+    ASSERT_EQ(shell.started.size(), 1u);
+    EXPECT_EQ(shell.started[0].program, "/usr/bin/galculator");
+
+    shell.accept = false; // it cannot be started
+    runCalculator(nullptr);
+    EXPECT_EQ(messages.count(MessageKind::Error), 1);
+}
+
+TEST_F(UtilityCommands, FeedbackAndWebsiteUseTheirSettings) {
+    sendFeedback(nullptr);
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].scheme(), "mailto");
+    EXPECT_EQ(shell.opened[0].path(), "feedback@corvane.example");
+    // The default is written, so the user finds the key to change.
+    EXPECT_EQ(QSettings().value("Settings/FeedbackAddress").toString(), "feedback@corvane.example");
+
+    setSetting("FeedbackAddress", "service@maker.cn");
+    setSetting("CompanyWebsite", "www.maker.cn");
+    sendFeedback(nullptr);
+    openCompanyWebsite(nullptr);
+    ASSERT_EQ(shell.opened.size(), 3u);
+    EXPECT_EQ(shell.opened[1].path(), "service@maker.cn");
+    EXPECT_EQ(shell.opened[2], QUrl("http://www.maker.cn"));
+
+    // Only a web address is opened from the web site setting.
+    setSetting("CompanyWebsite", "file:///bin/sh");
+    openCompanyWebsite(nullptr);
+    EXPECT_EQ(shell.opened.size(), 3u);
+    EXPECT_EQ(messages.count(MessageKind::Error), 1);
+}
+
+TEST_F(UtilityCommands, HelpOpensThePageBesideTheProgramOrTellsItIsMissing) {
+    CVardexDoc doc;
+    CMainFrame frame(doc);
+    const QString bin = folder("bin");
+    frame.setProgramFolder(bin);
+    frame.triggerCommand(cmd::HelpFinder);
+    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_EQ(messages.count(MessageKind::Warning), 1);
+
+    QDir(bin).mkpath("help");
+    QFile page(helpPagePath(bin));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    // Ctrl+H works as the item's text promises.
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(bin + "/help/index.html"));
+}
+
+TEST_F(UtilityCommands, ExitStartsTheLauncherFromTheParentFolder) {
+    const QString program = folder("X/Y");
+    startLauncher(program); // none there: nothing happens
+    EXPECT_TRUE(shell.started.empty());
+
+    makeExecutable(folder("X") + "/Kelmor.exe", false); // not runnable
+    EXPECT_EQ(launcherPath(program), QString());
+    makeExecutable(folder("X") + "/Kelmor.exe");
+    EXPECT_EQ(launcherPath(program), folder("X") + "/Kelmor.exe");
+    makeExecutable(folder("X") + "/Kelmor");
+
+    CVardexApp app;
+    ASSERT_TRUE(app.InitInstance({"vardex"}));
+    app.mainFrame()->setProgramFolder(program);
+    EXPECT_EQ(app.ExitInstance(3), 3);
+    ASSERT_EQ(shell.started.size(), 1u);
+    EXPECT_EQ(shell.started[0].program, folder("X") + "/Kelmor");
+    EXPECT_EQ(shell.started[0].folder, folder("X"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(ShellServices, StartsDetachedAndFindsProgramsOnPath) {
+    TempDir dir;
+    const QString marker = QString::fromStdString(dir.file("started"));
+    ASSERT_FALSE(findProgram("sh").isEmpty());
+    EXPECT_EQ(findFirstProgram({"no-such-program-here", "sh"}), findProgram("sh"));
+    EXPECT_EQ(findFirstProgram({"no-such-program-here"}), QString());
+    // A file name with shell characters is one argument, never a command.
+    ASSERT_TRUE(startDetached(findProgram("touch"), {marker + "; rm -rf x"}));
+    for (int i = 0; i < 100 && !QFile::exists(marker + "; rm -rf x"); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(marker + "; rm -rf x"));
+    EXPECT_FALSE(openLocalFile(marker + ".missing"));
+}
+
+TEST(AboutDialog, ShowsTheProductLineAndOk) {
+    apptest::ScratchSettings scratch;
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "关于");
+    EXPECT_EQ(CAboutDlg::lines().value(0), "QV-R8数据处理软件V1.10");
+    EXPECT_EQ(dialog.size(), QSize(411, 226)); // 235 × 139 dialog units
+}
