@@ -207,7 +207,8 @@ void CParaView::readFields() {
 
 void CParaView::writeFields(bool keepFocusedText) {
     // The field being typed into keeps its text ("1." stays "1." until editing ends).
-    QWidget* focus = keepFocusedText ? QApplication::focusWidget() : nullptr;
+    // (The window's focus widget: it keeps the focus while another window is active.)
+    QWidget* focus = keepFocusedText ? m_form->window()->focusWidget() : nullptr;
     bool wasWriting = m_writing;
     m_writing = true;
     for (int id : kExchangedEdits) {

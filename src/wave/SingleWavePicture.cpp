@@ -150,20 +150,22 @@ void drawSingleWave(QPainter& painter, QSize client, const CProfile* profile,
     painter.setRenderHint(QPainter::Antialiasing, false);
     drawSingleWaveBackground(painter, client);
     const MeasPoint* point = profile ? singleWavePoint(*profile) : nullptr;
+    const float period = point ? profile->samplingPeriod() : 0.0f;
     if (point) {
-        const float period = profile->samplingPeriod();
-        if (display.timeDomain) {
+        if (display.timeDomain)
             drawTimeTrace(painter, client, point->wave, gainFactor(gainSetting), display,
                           scrollOffset);
-            drawArrivalMarker(painter, client,
-                              arrivalColumn(point->soundTime, point->waveDelay, period,
-                                            profile->timeCorrection(), scrollOffset));
-        } else if (magnitudes) {
+        else if (magnitudes)
             drawSpectrum(painter, client, magnitudes, period);
-        }
     }
     if (cursorX >= 0)
         drawCursorLine(painter, client, cursorX);
+    // The marker last, so that right after a pick it shows in red on the clicked column
+    // rather than under the cursor line.
+    if (point && display.timeDomain)
+        drawArrivalMarker(painter, client,
+                          arrivalColumn(point->soundTime, point->waveDelay, period,
+                                        profile->timeCorrection(), scrollOffset));
     painter.restore();
 }
 

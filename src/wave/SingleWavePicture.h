@@ -71,9 +71,9 @@ void drawSpectrum(QPainter& painter, QSize client, const float* magnitudes, floa
 void drawCursorLine(QPainter& painter, QSize client, int x);
 
 // The whole picture as the control paints it: the background, then, when the profile
-// has a point to show, the trace and marker (time domain) or the bars of magnitudes
-// (spectrum; as last computed, not recomputed here); the cursor line at cursorX when it
-// is 0 or more. profile may be null.
+// has a point to show, the trace (time domain) or the bars of magnitudes (spectrum; as
+// last computed, not recomputed here); the cursor line at cursorX when it is 0 or more;
+// last the first-arrival marker (time domain). profile may be null.
 void drawSingleWave(QPainter& painter, QSize client, const CProfile* profile,
                     const SingleWaveDisplay& display, int gainSetting, int scrollOffset,
                     const float* magnitudes, int cursorX = -1);

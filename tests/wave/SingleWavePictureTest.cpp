@@ -132,6 +132,9 @@ TEST(SingleWavePictureTest, FlatWaveLiesOnTheCentreLineWithItsMarker) {
     }
     EXPECT_TRUE(columnIs(img, 100, kRed));
     EXPECT_EQ(countColour(img, kRed), kClient.height());
+    // The cursor line on the marker's column (right after a pick) leaves the marker red.
+    img = draw(&p, SingleWaveDisplay{}, nullptr, 50, 0, 100);
+    EXPECT_TRUE(columnIs(img, 100, kRed));
 
     // Scrolled past the last sample: no trace, the marker shifted.
     img = draw(&p, SingleWaveDisplay{}, nullptr, 50, 520);
