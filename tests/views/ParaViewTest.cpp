@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -407,6 +409,12 @@ TEST(ParaViewTest, AnalysisButtonsDriveTheSingleWaveControl) {
     EXPECT_FALSE(t.panel.isInvertChecked());
     EXPECT_EQ(t.panel.singleWave()->geometry(), QRect(10, 375, 340, 210));
     EXPECT_EQ(t.panel.form()->size(), QSize(359, 637));
+    // A pane shorter than the form scrolls it instead of cutting it off.
+    t.panel.resize(360, 400);
+    t.panel.show();
+    auto* scroll = t.panel.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->verticalScrollBar()->maximum(), 637 - 400);
 
     QSignalSpy shown(t.panel.singleWave(), &CSingleWaveCtrl::currentPointShown);
     t.button(kSpectrum)->click();
