@@ -2,6 +2,7 @@
 // text form is the section data table with its display formats; JSON and CSV carry the
 // stored single-precision values exactly ("%.9g") under the data model's names.
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -91,8 +92,11 @@ void writeCsv(const CProfile& profile, bool waves) {
                exactFloat(p.velocity) + ',' + exactFloat(p.psd) + ',' +
                strprintf("%d,%d", int(p.waveDelay), profile.isAbnormal(p) ? 1 : 0);
         if (waves)
-            for (std::uint8_t s : p.wave)
-                out += strprintf(",%u", unsigned(s));
+            for (std::uint8_t s : p.wave) {
+                char text[8] = {','};
+                char* end = std::to_chars(text + 1, text + sizeof text, unsigned(s)).ptr;
+                out.append(text, end);
+            }
         out += "\n";
         flushChunk(out, false);
     }

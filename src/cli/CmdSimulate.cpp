@@ -1,7 +1,9 @@
 // vardex-cli simulate -o OUT [--points N] [--columns C] [--seed S] [--distance MM]
 //                           [--period-code K] [--defects K]
 // Writes a synthetic pile test (one column) or grid test (C columns) made by the
-// simulator; the same options give the same file.
+// simulator; the same options give the same file. Defaults: 300 points (a grid: C × 10),
+// seed 1, 300 mm, the sampling period that holds every first arrival, 2 defect zones on a
+// pile and 1 patch on a grid.
 
 #include <cstdint>
 #include <limits>
