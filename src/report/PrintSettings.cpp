@@ -87,9 +87,15 @@ std::string PrintSettings::filePath() const {
     return ini.path();
 }
 
+const std::string& PrintSettings::readPath() const {
+    if (m_resolved.empty())
+        m_resolved = filePath();
+    return m_resolved;
+}
+
 std::string PrintSettings::readSettingText(const std::string& key) const {
     CIniFile ini;
-    setUp(ini);
+    ini.setPath(readPath());
     std::string text;
     if (ini.openForReading()) {
         ini.readText(kSection, key, text);
@@ -100,7 +106,7 @@ std::string PrintSettings::readSettingText(const std::string& key) const {
 
 int PrintSettings::readSettingInt(const std::string& key) const {
     CIniFile ini;
-    setUp(ini);
+    ini.setPath(readPath());
     int value = 0;
     if (ini.openForReading()) {
         ini.readInt(kSection, key, value);

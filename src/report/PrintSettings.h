@@ -32,8 +32,13 @@ public:
     int readSettingInt(const std::string& key) const;
 
 private:
+    // The file the report reads, found once: the folder's listing is searched for the
+    // name's letter case only at the first read, not for every value of every page.
+    const std::string& readPath() const;
+
     std::string m_folder;    // set for a file in a folder
     std::string m_exactPath; // set for one exact file
+    mutable std::string m_resolved;
 };
 
 // The folder of the program's settings: programFolder when a file can be created there,
