@@ -1,0 +1,184 @@
+// Speed of the window on the largest test the format holds (32 767 points):
+//   open              File > Open of the file until the section data table has painted
+//                     once (≤ 300 ms), and until every pane of the window has painted;
+//   cell edit commit  a typed 声时 committed in the table (setPointValue, the recompute,
+//                     the refill and the panel's refresh) until the refilled table has
+//                     painted (≤ 16 ms), and until every pane has painted.
+// The panes are the window's own (panel, table, report view with its pages) in the
+// splitters of the main frame at 1600 × 1000, and their refresh requests are forwarded
+// as the frame forwards them. Offscreen platform unless QT_QPA_PLATFORM names another.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSplitter>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "CGraphView.h"
+#include "CParaView.h"
+#include "CSectionDataModel.h"
+#include "CSectionDataView.h"
+#include "CSingleWaveCtrl.h"
+#include "CVardexDoc.h"
+#include "CVardexView.h"
+#include "CWSView.h"
+#include "FontFaces.h"
+#include "RawFile.h"
+#include "Simulator.h"
+#include "ViewRefresher.h"
+
+using namespace vardex;
+
+namespace {
+
+std::string bigFile() {
+    static const std::string path = [] {
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "vardex-bench-window-XXXXXX").string();
+        if (!::mkdtemp(dir.data()))
+            std::abort();
+        std::string p = dir + "/big.CS";
+        SimulationOptions o;
+        o.points = kMaxPoints;
+        o.seed = 5;
+        if (writeProfile(simulateProfile(o), p) != 0)
+            std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::path(bigFile()).parent_path(), ec);
+        });
+        return p;
+    }();
+    return path;
+}
+
+// The three panes in the frame's splitters, refreshed as the frame refreshes them.
+class Window : public ViewRefresher {
+public:
+    Window() {
+        outer.setOrientation(Qt::Horizontal);
+        panel = new CParaView(doc, &outer);
+        auto* inner = new QSplitter(Qt::Vertical, &outer);
+        table = new CSectionDataView(doc, inner);
+        report = new CVardexView(doc, inner);
+        outer.setStretchFactor(1, 1);
+        inner->setStretchFactor(1, 1);
+        outer.setSizes({360, 1240});
+        inner->setSizes({350, 650});
+        outer.resize(1600, 1000);
+        doc.setViewRefresher(this);
+        outer.show();
+        QCoreApplication::processEvents();
+    }
+    ~Window() override { doc.setViewRefresher(nullptr); }
+
+    void refreshFields() override { panel->refreshFields(); }
+    void refreshCurrentPoint() override { panel->refreshCurrentPoint(); }
+    void listDataFiles(const std::string& path) override {
+        panel->listDataFiles(QString::fromStdString(path));
+    }
+    void rebuildTable() override { table->rebuildTable(); }
+    void fillTable() override { table->fillTable(); }
+    void refreshCurrentRows() override { table->refreshCurrentRows(); }
+    void redrawSingleWave() override {
+        if (CSingleWaveCtrl* w = panel->singleWave())
+            w->redraw();
+    }
+    void repaintWavePage() override {
+        if (report->isWavePageShown())
+            report->wavePage()->update();
+    }
+
+    // Paints what is pending in every pane.
+    void settle() { QCoreApplication::processEvents(); }
+
+    CVardexDoc doc;
+    QSplitter outer;
+    CParaView* panel = nullptr;
+    CSectionDataView* table = nullptr;
+    CVardexView* report = nullptr;
+};
+
+Window& window() {
+    static Window* w = new Window; // lives to the end of the program
+    return *w;
+}
+
+void open(benchmark::State& state, bool wholeWindow) {
+    Window& w = window();
+    const std::string& path = bigFile();
+    for (auto _ : state) {
+        ReadResult r = w.doc.OnOpenDocument(path);
+        if (!r.loaded || w.table->model()->rowCount() != kMaxPoints)
+            state.SkipWithError("the test did not load");
+        if (wholeWindow) {
+            w.settle();
+        } else {
+            w.table->viewport()->repaint();
+            state.PauseTiming();
+            w.settle();
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_OpenUntilTablePainted(benchmark::State& state) {
+    open(state, false);
+}
+BENCHMARK(BM_OpenUntilTablePainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenUntilWindowPainted(benchmark::State& state) {
+    open(state, true);
+}
+BENCHMARK(BM_OpenUntilWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void editCommit(benchmark::State& state, bool wholeWindow) {
+    Window& w = window();
+    if (!w.doc.currentProfile() || w.doc.currentProfile()->pointCount() != kMaxPoints)
+        w.doc.OnOpenDocument(bigFile());
+    w.settle();
+    QAbstractItemModel* model = w.table->model();
+    // A row in view, as the user edits what is shown.
+    const QModelIndex cell = model->index(5, 4);
+    const QString typed[2] = {QStringLiteral("71.25"), QStringLiteral("73.5")};
+    int k = 0;
+    for (auto _ : state) {
+        model->setData(cell, typed[k++ & 1]);
+        if (wholeWindow) {
+            w.settle();
+        } else {
+            w.table->viewport()->repaint();
+            state.PauseTiming();
+            w.settle();
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_CellEditCommitUntilTablePainted(benchmark::State& state) {
+    editCommit(state, false);
+}
+BENCHMARK(BM_CellEditCommitUntilTablePainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CellEditCommitUntilWindowPainted(benchmark::State& state) {
+    editCommit(state, true);
+}
+BENCHMARK(BM_CellEditCommitUntilWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
