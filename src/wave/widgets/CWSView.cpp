@@ -229,12 +229,13 @@ void CWSView::mouseMoveEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
-void CWSView::leaveEvent(QEvent* event) {
-    if (m_hoverRow != -1) {
+bool CWSView::viewportEvent(QEvent* event) {
+    // The mouse left the rows (for the scroll bars or another window): no row is under it.
+    if (event->type() == QEvent::Leave && m_hoverRow != -1) {
         m_hoverRow = -1;
         viewport()->update();
     }
-    QAbstractScrollArea::leaveEvent(event);
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CWSView::mousePressEvent(QMouseEvent* event) {
