@@ -244,9 +244,12 @@ void CProfile::setTimeCorrection(float us) {
     // The stored times have the old correction subtracted: add it back, subtract the new
     // one. Storing the correction it already has leaves the times as they are, so that a
     // field written again with the same value does not nudge every time by a rounding.
+    // A sound time of exactly 0 is the instrument's mark for "no first arrival"; shifting
+    // it would turn it into a tiny time with a huge velocity, so it stays 0.
     if (std::memcmp(&next, &m_header.timeCorrection, sizeof next) != 0) {
         for (MeasPoint& p : m_points)
-            p.soundTime = (old + p.soundTime) - next;
+            if (p.soundTime != 0.0f)
+                p.soundTime = (old + p.soundTime) - next;
         m_header.timeCorrection = next;
         markModified();
     }

@@ -47,6 +47,15 @@ TEST(Editing, TimeCorrectionShiftsTimes) {
     EXPECT_EQ(p.points()[0].soundTime, t);
 }
 
+TEST(Editing, TimeCorrectionLeavesPointsWithoutFirstArrival) {
+    CProfile p = profileWithVelocities({5.0f, 0.0f}, 300); // 60 us and no arrival
+    p.mutableHeader().timeCorrection = 1.7f;
+    p.setTimeCorrection(1.5f);
+    EXPECT_FLOAT_EQ(p.points()[0].soundTime, 60.2f);
+    EXPECT_EQ(p.points()[1].soundTime, 0.0f);
+    EXPECT_EQ(p.points()[1].velocity, 0.0f);
+}
+
 TEST(Editing, SettersAskForTheirRefreshesInOrder) {
     CProfile p = profileWithVelocities({4, 4, 4});
     RecordingRefresher views;
