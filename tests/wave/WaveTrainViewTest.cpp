@@ -298,3 +298,26 @@ TEST(WaveTrainView, SaveCommands) {
     f.run("保存波列图片");
     EXPECT_EQ(f.messages.texts.size(), shown + 1);
 }
+
+// The frame repaints the page with update() after a point was selected elsewhere: the rows are
+// drawn again, with the new current row.
+TEST(WaveTrainView, UpdateOfThePageRedrawsTheRows) {
+    struct CountingView : CWSView {
+        using CWSView::CWSView;
+        int paints = 0;
+        void paintEvent(QPaintEvent* e) override {
+            ++paints;
+            CWSView::paintEvent(e);
+        }
+    };
+    Fixture f(5);
+    CountingView view(f.doc);
+    view.resize(640, 200);
+    view.show();
+    QApplication::processEvents();
+    const int before = view.paints;
+    view.update();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_GT(view.paints, before);
+}

@@ -68,7 +68,9 @@ CWSView::CWSView(CVardexDoc& doc, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The rows paint their own white background. The viewport is not marked opaque, so that a
+    // repaint asked of the page itself (the frame's update() after a point was selected
+    // elsewhere) reaches the rows too.
     viewport()->setAutoFillBackground(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
