@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "BitmapWriter.h"
 #include "CVardexDoc.h"
@@ -155,6 +156,23 @@ TEST(WaveTrainView, PickHoverAndScroll) {
     // The extent lets the whole trace be scrolled into view.
     EXPECT_GE(f.view->horizontalScrollBar()->maximum() + f.view->viewport()->width(), 573);
     EXPECT_EQ(f.view->verticalScrollBar()->maximum() + f.view->viewport()->height(), 800);
+
+    // A wheel notch scrolls three line steps (a tenth of a page step, itself a tenth of the
+    // train), at most a page step; page down moves a page step.
+    f.view->verticalScrollBar()->setValue(0);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(10, 10), f.view->viewport()->mapToGlobal(QPointF(10, 10)), {},
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.view->viewport(), &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(f.view->verticalScrollBar()->value(), 3 * 8);
+    wheel(-1200);
+    EXPECT_EQ(f.view->verticalScrollBar()->value(), 3 * 8 + 80);
+    wheel(120);
+    EXPECT_EQ(f.view->verticalScrollBar()->value(), 80);
+    f.view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(f.view->verticalScrollBar()->value(), 160);
 
     Fixture few(5);
     few.profile().selectPoint(1);
