@@ -129,72 +129,79 @@ void CProfile::updateEndFlag() {
 
 // --- derived quantities -----------------------------------------------------------------
 
-void CProfile::computeVelocities() {
-    for (MeasPoint& p : m_points) {
-        // A time that is not a finite number (a damaged record) gives no velocity either.
-        if (p.soundTime > kMinVelocityTime && std::isfinite(p.soundTime))
-            p.velocity = finiteFloat(double(float(p.distance)) / double(p.soundTime));
-        else
-            p.velocity = 0.0f;
-    }
+namespace {
+
+// 声速 of one point: distance / sound time, 0 without a first arrival. A time that is not a
+// finite number (a damaged record) gives no velocity either.
+float velocityOf(const MeasPoint& p) {
+    if (p.soundTime > kMinVelocityTime && std::isfinite(p.soundTime))
+        return finiteFloat(double(float(p.distance)) / double(p.soundTime));
+    return 0.0f;
 }
 
-// The slope criterion of pile testing: the square of the sound-time step over the depth
-// step, for consecutive points that both have a first arrival.
-void CProfile::computePsd() {
-    for (std::size_t i = 0; i < m_points.size(); ++i) {
-        MeasPoint& p = m_points[i];
-        p.psd = 0.0f;
-        if (i == 0 || !isSingleColumn())
-            continue;
-        const MeasPoint& prev = m_points[i - 1];
-        if (!(p.soundTime > kMinStatisticsTime) || !(prev.soundTime > kMinStatisticsTime))
-            continue;
-        double dz = std::fabs(double(p.position) - double(prev.position));
-        if (!(dz > 1e-6) || !std::isfinite(dz))
-            continue;
-        double dt = double(p.soundTime) - double(prev.soundTime);
-        p.psd = finiteFloat(dt * dt / dz);
-    }
+// The slope criterion of pile testing between a point and the one before it: the square of
+// the sound-time step over the depth step, when both have a first arrival.
+float psdOf(const MeasPoint& p, const MeasPoint& prev) {
+    if (!(p.soundTime > kMinStatisticsTime) || !(prev.soundTime > kMinStatisticsTime))
+        return 0.0f;
+    double dz = std::fabs(double(p.position) - double(prev.position));
+    if (!(dz > 1e-6) || !std::isfinite(dz))
+        return 0.0f;
+    double dt = double(p.soundTime) - double(prev.soundTime);
+    return finiteFloat(dt * dt / dz);
+}
+
+} // namespace
+
+void CProfile::computeVelocities() {
+    for (MeasPoint& p : m_points)
+        p.velocity = velocityOf(p);
 }
 
 void CProfile::recompute() {
-    computeVelocities();
-    computePsd();
-
-    int n = pointCount();
-    if (m_workList.size() < static_cast<std::size_t>(n))
-        m_workList.resize(n);
-    float* list = m_workList.data();
-
-    // The list of one quantity over the points with a first arrival, in point order.
-    // A value that is not a finite number is no measurement and is left out.
-    auto collect = [&](float MeasPoint::*field) {
-        int k = 0;
-        for (const MeasPoint& p : m_points)
-            if (p.soundTime > kMinStatisticsTime && std::isfinite(p.*field))
-                list[k++] = p.*field;
-        return k;
-    };
+    // One walk over the points sets velocity and PSD and gathers, for the points with a
+    // first arrival and in point order, the three lists of the statistics (a value that is
+    // not a finite number is no measurement and is left out). On a 32 767-point test each
+    // walk costs more than the arithmetic, so there is only one.
+    const std::size_t n = m_points.size();
+    if (m_workList.size() < 3 * n)
+        m_workList.resize(3 * n);
+    float* velocities = m_workList.data();
+    float* amplitudes = velocities + n;
+    float* frequencies = amplitudes + n;
+    int nv = 0, na = 0, nf = 0;
+    const bool single = isSingleColumn();
+    for (std::size_t i = 0; i < n; ++i) {
+        MeasPoint& p = m_points[i];
+        p.velocity = velocityOf(p);
+        p.psd = (single && i > 0) ? psdOf(p, m_points[i - 1]) : 0.0f;
+        if (p.soundTime > kMinStatisticsTime) {
+            velocities[nv++] = p.velocity;
+            if (std::isfinite(p.amplitude))
+                amplitudes[na++] = p.amplitude;
+            if (std::isfinite(p.frequency))
+                frequencies[nf++] = p.frequency;
+        }
+    }
 
     ProfileStats& s = m_stats;
     if (m_header.judgeMode == 0) {
-        bool grid = !isSingleColumn();
-        IterativeStats v = iterativeStats(list, collect(&MeasPoint::velocity),
+        bool grid = !single;
+        IterativeStats v = iterativeStats(velocities, nv,
                                           finiteFloat(m_header.velocityExclusionLimit), grid);
         s.velocityMean = v.mean, s.velocityStdDev = v.stdDev, s.velocityCv = v.cv;
         s.velocityCritical = v.critical, s.velocityAdjacent = v.adjacent;
-        IterativeStats a = iterativeStats(list, collect(&MeasPoint::amplitude),
+        IterativeStats a = iterativeStats(amplitudes, na,
                                           finiteFloat(m_header.amplitudeExclusionLimit), grid);
         s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
         s.amplitudeCritical = a.critical, s.amplitudeAdjacent = a.adjacent;
-        IterativeStats f = iterativeStats(list, collect(&MeasPoint::frequency), 0.0f, grid);
+        IterativeStats f = iterativeStats(frequencies, nf, 0.0f, grid);
         s.frequencyMean = f.mean, s.frequencyStdDev = f.stdDev, s.frequencyCv = f.cv;
         s.frequencyCritical = f.critical, s.frequencyAdjacent = f.adjacent;
     } else {
-        BasicStats v = basicStats(list, collect(&MeasPoint::velocity));
+        BasicStats v = basicStats(velocities, nv);
         s.velocityMean = v.mean, s.velocityStdDev = v.stdDev, s.velocityCv = v.cv;
-        BasicStats a = basicStats(list, collect(&MeasPoint::amplitude));
+        BasicStats a = basicStats(amplitudes, na);
         s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
     }
 

@@ -127,7 +127,6 @@ private:
     void refreshTable() const;
     void afterPointEdit();
     void updateEndFlag();
-    void computePsd();
 
     ProfileHeader m_header;
     ProfileStats m_stats;
@@ -135,7 +134,7 @@ private:
     int m_currentPoint = 0;
     int m_currentIsEndPoint = 0;
     int m_hasCurrentPoint = 0;
-    std::vector<float> m_workList; // scratch of the statistics, one entry per point
+    std::vector<float> m_workList; // scratch of the statistics: three lists of one entry per point
     bool m_modified = false;
     ViewRefresher* m_views = nullptr;
 };

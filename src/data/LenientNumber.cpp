@@ -127,16 +127,6 @@ int lenientToInt(std::string_view text) {
     return static_cast<int>(v);
 }
 
-float finiteFloat(double value) {
-    if (std::isnan(value))
-        return 0.0f;
-    if (value > FLT_MAX)
-        return FLT_MAX;
-    if (value < -FLT_MAX)
-        return -FLT_MAX;
-    return static_cast<float>(value);
-}
-
 int clampToInt16(double value) {
     if (std::isnan(value))
         return 0;

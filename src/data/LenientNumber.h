@@ -15,7 +15,15 @@ int lenientToInt(std::string_view text);
 
 // Helpers for values that arrive as numbers: non-finite becomes 0, then the value is held
 // inside the target's range (a float field, an int16 field).
-float finiteFloat(double value);
+inline float finiteFloat(double value) {
+    if (value != value)
+        return 0.0f;
+    if (value > 3.40282346638528859812e+38)
+        return 3.40282346638528859812e+38f;
+    if (value < -3.40282346638528859812e+38)
+        return -3.40282346638528859812e+38f;
+    return static_cast<float>(value);
+}
 int clampToInt16(double value);
 
 } // namespace vardex

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,9 +166,12 @@ ReadResult parseImpl(CProfile& profile, const std::uint8_t* data, std::size_t si
             {FileProblem::ExtraBytes,
              strprintf("%s 在最后一个测点之后还有 %zu 字节，已忽略", name.c_str(), extra)});
 
-    std::vector<MeasPoint> points(count);
+    // Each record is parsed into its point as soon as the point is made, while both are
+    // still in the cache.
+    std::vector<MeasPoint> points;
+    points.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        MeasPoint& p = points[k];
+        MeasPoint& p = points.emplace_back();
         Reader rec(data, size, kHeaderBytes + kRecordBytes * k);
         recordFields(rec, p);
         rec.skip(kRecordReserved);
@@ -220,8 +224,9 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
 
     // The header first: its point count says how much more to read, so a huge file that
     // is not a raw data file is never read whole.
-    std::vector<std::uint8_t> bytes(kHeaderBytes);
-    ssize_t got = readFully(fd, bytes.data(), kHeaderBytes);
+    // The buffer is left uninitialised: read() fills it, and only what it filled is parsed.
+    std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[kHeaderBytes]);
+    ssize_t got = readFully(fd, bytes.get(), kHeaderBytes);
     if (got < 0)
         return refusal(FileProblem::CannotOpen,
                        strprintf("无法读取 %s：%s", path.c_str(), openErrorText(errno).c_str()));
@@ -229,17 +234,18 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
     std::size_t trailing = 0;
     if (size == kHeaderBytes) {
         std::int16_t count;
-        std::memcpy(&count, bytes.data() + 188, sizeof count);
+        std::memcpy(&count, bytes.get() + 188, sizeof count);
         if (count > 0) {
             std::size_t expected = kHeaderBytes + kRecordBytes * std::size_t(count);
-            bytes.resize(expected);
-            got = readFully(fd, bytes.data() + kHeaderBytes, expected - kHeaderBytes);
+            std::unique_ptr<std::uint8_t[]> all(new std::uint8_t[expected]);
+            std::memcpy(all.get(), bytes.get(), kHeaderBytes);
+            bytes = std::move(all);
+            got = readFully(fd, bytes.get() + kHeaderBytes, expected - kHeaderBytes);
             if (got < 0)
                 return refusal(FileProblem::CannotOpen,
                                strprintf("无法读取 %s：%s", path.c_str(),
                                          openErrorText(errno).c_str()));
             size += static_cast<std::size_t>(got);
-            bytes.resize(size);
         }
         // Anything after the records is only counted.
         if (count >= 0) {
@@ -255,7 +261,7 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
             }
         }
     }
-    return parseImpl(profile, bytes.data(), size, trailing, path);
+    return parseImpl(profile, bytes.get(), size, trailing, path);
 }
 
 std::vector<std::uint8_t> serializeProfile(const CProfile& profile) {

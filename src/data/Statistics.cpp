@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "LenientNumber.h"
 
@@ -48,7 +51,49 @@ const float* tableFor(int table) {
     }
 }
 
-void sortDescending(float* values, int n) { std::sort(values, values + n, std::greater<float>()); }
+// Sorts largest first. Short lists go to std::sort; long ones (a 32 767-point test sorts
+// three lists on every edit) to a radix sort on the float bits, which gives the same order
+// in linear time. The values are finite (the lists leave out anything else).
+void sortDescending(float* values, int n) {
+    if (n < 512) {
+        std::sort(values, values + n, std::greater<float>());
+        return;
+    }
+    // Keys whose unsigned order is the descending order of the floats: the bits of a
+    // positive float ascend with its value, those of a negative one descend; flipping
+    // accordingly and then inverting gives largest first.
+    thread_local std::vector<std::uint32_t> keys, scratch;
+    keys.resize(n);
+    scratch.resize(n);
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        std::uint32_t ascending = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        keys[i] = ~ascending;
+    }
+    // Three passes of 11 bits, least significant first; each pass is stable.
+    std::uint32_t* from = keys.data();
+    std::uint32_t* to = scratch.data();
+    for (int shift = 0; shift < 32; shift += 11) {
+        std::uint32_t counts[2048] = {};
+        for (int i = 0; i < n; ++i)
+            ++counts[(from[i] >> shift) & 2047u];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) {
+            std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (int i = 0; i < n; ++i)
+            to[counts[(from[i] >> shift) & 2047u]++] = from[i];
+        std::swap(from, to);
+    }
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t ascending = ~from[i];
+        std::uint32_t bits = (ascending & 0x80000000u) ? (ascending & 0x7FFFFFFFu) : ~ascending;
+        std::memcpy(&values[i], &bits, sizeof bits);
+    }
+}
 
 float ratio(double num, double den) { return den == 0.0 ? 0.0f : finiteFloat(num / den); }
 
