@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QShortcut>
@@ -86,6 +89,7 @@ CMainFrame::CMainFrame(CVardexDoc& doc, QWidget* parent)
       m_programFolder(QCoreApplication::applicationDirPath()) {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(programIcon());
+    setAcceptDrops(true);
     m_menuStyle = new CMenuStyle;
     m_menuStyle->setParent(this);
 
@@ -420,16 +424,19 @@ bool CMainFrame::openDocumentFile(const QString& path) {
     return openFile(path) == OpenOutcome::Opened;
 }
 
-CMainFrame::OpenOutcome CMainFrame::openFile(const QString& path) {
+CMainFrame::OpenOutcome CMainFrame::openFile(const QString& given) {
     if (!confirmRelease())
         return OpenOutcome::Cancelled;
+    // The document keeps the full path: File > Save writes there whatever the working
+    // folder is by then.
+    const QString path = QFileInfo(given).absoluteFilePath();
     const ReadResult result = m_doc.OnOpenDocument(toLocalPath(path));
     if (result.refused()) {
         showError(this, QStringLiteral("无法打开文件“%1”。\n%2")
                             .arg(displayPath(path), QString::fromStdString(result.message())));
         return OpenOutcome::Refused;
     }
-    m_titlePath = QFileInfo(path).absoluteFilePath();
+    m_titlePath = path;
     m_recent.add(m_titlePath);
     updateRecentMenu();
     updateTitle();
@@ -439,9 +446,10 @@ CMainFrame::OpenOutcome CMainFrame::openFile(const QString& path) {
     return OpenOutcome::Opened;
 }
 
-bool CMainFrame::loadFromList(const QString& path) {
+bool CMainFrame::loadFromList(const QString& given) {
     if (!confirmRelease())
         return false;
+    const QString path = QFileInfo(given).absoluteFilePath();
     const ReadResult result = m_doc.loadFromList(toLocalPath(path));
     if (result.refused()) {
         showError(this, QStringLiteral("无法打开文件“%1”。\n%2")
@@ -527,6 +535,32 @@ void CMainFrame::onPrintSetup() {
     QPageSetupDialog dialog(m_printer, this);
     dialog.setWindowTitle(QStringLiteral("打印设置"));
     dialog.exec();
+}
+
+QString CMainFrame::droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    QString last;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            last = url.toLocalFile();
+    return last;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened after the drop has finished, so that the source program is not held by
+    // the question or a message.
+    QMetaObject::invokeMethod(
+        this, [this, file] { openDocumentFile(file); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

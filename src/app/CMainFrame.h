@@ -23,6 +23,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QPrinter;
+class QMimeData;
 
 namespace vardex {
 
@@ -107,6 +108,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A raw data file dropped on the window opens as with File > Open (the last one when
+    // several are dropped).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class OpenOutcome { Opened, Cancelled, Refused };
@@ -126,6 +131,7 @@ private:
     void onRecentFile(int index);
     void onPrintSetup();
     void repaintDefectChart();
+    static QString droppedFile(const QMimeData* data);
 
     CVardexDoc& m_doc;
     CParaView* m_paraView = nullptr;

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -248,4 +250,26 @@ TEST_F(DocumentCommands, NewReleasesTheTestAndShowsTheEmptyTable) {
     EXPECT_EQ(frame.sectionDataView()->model()->rowCount(), 50);
     EXPECT_EQ(frame.windowTitle(), kAppTitle + "[*]");
     EXPECT_TRUE(frame.saveDocument()); // nothing to save
+}
+
+TEST_F(DocumentCommands, DroppedFileOpensAndADroppedFolderIsRefused) {
+    const QString a = makeFile("a.CS"), b = makeFile("b.CS", 5);
+    CMainFrame frame(doc);
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&frame, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&frame, &dropped);
+        QCoreApplication::processEvents();
+        return true;
+    };
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path()))}));
+    EXPECT_EQ(doc.currentProfile(), nullptr);
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    EXPECT_EQ(loadedPath(), b);
+    EXPECT_EQ(frame.recentFiles().paths().first(), b);
 }
