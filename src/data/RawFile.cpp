@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,22 @@ static_assert(std::endian::native == std::endian::little,
               "the raw file is little-endian and is moved field by field with memcpy");
 
 namespace {
+
+// Reads fields one after another from bytes known to be all there (a whole record).
+class WholeReader {
+public:
+    explicit WholeReader(const std::uint8_t* at) : m_at(at) {}
+    template <std::size_t N> void bytes(void* field, std::integral_constant<std::size_t, N>) {
+        std::memcpy(field, m_at, N);
+        m_at += N;
+    }
+    void bytes(void* field, std::size_t n) { std::memcpy(field, m_at, n), m_at += n; }
+    template <typename T> void value(T& field) { bytes(&field, std::integral_constant<std::size_t, sizeof(T)>()); }
+    void skip(std::size_t n) { m_at += n; }
+
+private:
+    const std::uint8_t* m_at;
+};
 
 // Reads fields one after another from a byte image. A field that lies partly or wholly
 // beyond the end keeps zeros where bytes are missing, as a short read leaves them.
@@ -137,47 +154,150 @@ ssize_t readFully(int fd, std::uint8_t* into, std::size_t n) {
     return static_cast<ssize_t>(got);
 }
 
-ReadResult parseImpl(CProfile& profile, const std::uint8_t* data, std::size_t size,
-                     std::size_t trailing, const std::string& name) {
-    if (size < kHeaderBytes)
+// Where the record bytes come from: an image already in memory, or the file, read in
+// pieces small enough to stay in the cache while they are parsed.
+class RecordBytes {
+public:
+    virtual ~RecordBytes() = default;
+    // Up to want bytes of the records, from where the last call stopped; fewer only at the
+    // end. Empty at the end or after a read error.
+    virtual std::pair<const std::uint8_t*, std::size_t> next(std::size_t want) = 0;
+    // A read error stopped the records (errno-like code, 0 when none).
+    virtual int error() const { return 0; }
+    // Bytes after the last record.
+    virtual std::size_t trailing() = 0;
+};
+
+class MemoryRecords : public RecordBytes {
+public:
+    MemoryRecords(const std::uint8_t* data, std::size_t size, std::size_t expected)
+        : m_data(data), m_size(size), m_expected(expected) {}
+    std::pair<const std::uint8_t*, std::size_t> next(std::size_t want) override {
+        std::size_t limit = std::min(m_size, m_expected);
+        std::size_t n = std::min(want, m_at < limit ? limit - m_at : 0);
+        const std::uint8_t* p = m_data + m_at;
+        m_at += n;
+        return {p, n};
+    }
+    std::size_t trailing() override { return m_size > m_expected ? m_size - m_expected : 0; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size, m_expected;
+    std::size_t m_at = kHeaderBytes;
+};
+
+class FileRecords : public RecordBytes {
+public:
+    explicit FileRecords(int fd) : m_fd(fd) {}
+    std::pair<const std::uint8_t*, std::size_t> next(std::size_t want) override {
+        if (m_error || want == 0)
+            return {nullptr, 0};
+        if (m_capacity < want) {
+            m_buffer.reset(new std::uint8_t[want]); // left uninitialised: read() fills it
+            m_capacity = want;
+        }
+        ssize_t got = readFully(m_fd, m_buffer.get(), want);
+        if (got < 0) {
+            m_error = errno ? errno : EIO;
+            return {nullptr, 0};
+        }
+        m_read += static_cast<std::size_t>(got);
+        return {m_buffer.get(), static_cast<std::size_t>(got)};
+    }
+    int error() const override { return m_error; }
+    // Anything after the records is only counted: from the file's size when it is a plain
+    // file, else by reading on.
+    std::size_t trailing() override {
+        struct stat now;
+        std::size_t size = kHeaderBytes + m_read;
+        if (::fstat(m_fd, &now) == 0 && S_ISREG(now.st_mode))
+            return static_cast<std::size_t>(now.st_size) > size
+                       ? static_cast<std::size_t>(now.st_size) - size
+                       : 0;
+        std::size_t extra = 0;
+        std::uint8_t probe[4096];
+        ssize_t r;
+        while ((r = readFully(m_fd, probe, sizeof probe)) > 0)
+            extra += static_cast<std::size_t>(r);
+        return extra;
+    }
+
+private:
+    int m_fd;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::size_t m_read = 0;
+    int m_error = 0;
+};
+
+// Records asked for at a time: about 256 KB.
+constexpr std::size_t kRecordsPerPiece = 460;
+
+ReadResult parseImpl(CProfile& profile, const std::uint8_t* head, std::size_t headSize,
+                     RecordBytes& records, const std::string& name) {
+    if (headSize < kHeaderBytes)
         return refusal(FileProblem::TooShort,
                        strprintf("%s 不是有效的原始数据文件：只有 %zu 字节，文件头需要 %zu 字节",
-                                 name.c_str(), size, kHeaderBytes));
+                                 name.c_str(), headSize, kHeaderBytes));
     ProfileHeader header;
-    Reader in(data, size);
+    WholeReader in(head);
     headerFields(in, header);
     if (header.pointCount < 0)
         return refusal(FileProblem::NegativePointCount,
                        strprintf("%s 不是有效的原始数据文件：测点数为 %d", name.c_str(),
                                  int(header.pointCount)));
 
+    // Each piece of records is parsed into its points as soon as it is read, while the
+    // bytes and the new points are still in the cache.
+    const std::size_t count = static_cast<std::size_t>(header.pointCount);
+    std::vector<MeasPoint> points;
+    points.reserve(count);
+    auto parseRecord = [&](auto& rec, MeasPoint& p) {
+        recordFields(rec, p);
+        rec.skip(kRecordReserved);
+        rec.bytes(p.wave, sizeof p.wave);
+        p.distance = header.distance;
+    };
+    std::size_t got = 0; // record bytes obtained
+    bool ended = false;
+    while (points.size() < count) {
+        std::size_t pieceRecords = std::min(kRecordsPerPiece, count - points.size());
+        auto [data, n] = ended ? std::pair<const std::uint8_t*, std::size_t>{nullptr, 0}
+                               : records.next(pieceRecords * kRecordBytes);
+        got += n;
+        ended = ended || n < pieceRecords * kRecordBytes;
+        for (std::size_t k = 0; k < pieceRecords; ++k) {
+            MeasPoint& p = points.emplace_back();
+            std::size_t at = kRecordBytes * k;
+            if (at + kRecordBytes <= n) {
+                WholeReader rec(data + at);
+                parseRecord(rec, p);
+            } else if (at < n) {
+                Reader rec(data, n, at);
+                parseRecord(rec, p);
+            } else {
+                p.distance = header.distance; // nothing of this record is in the file
+            }
+        }
+    }
+    if (int err = records.error())
+        return refusal(FileProblem::CannotOpen,
+                       strprintf("无法读取 %s：%s", name.c_str(), openErrorText(err).c_str()));
+
     ReadResult result;
     result.loaded = true;
-    const std::size_t count = static_cast<std::size_t>(header.pointCount);
+    const std::size_t size = kHeaderBytes + got;
     const std::size_t expected = kHeaderBytes + kRecordBytes * count;
     if (size < expected)
         result.problems.push_back(
             {FileProblem::Truncated,
              strprintf("%s 不完整：%zu 个测点需要 %zu 字节，文件只有 %zu 字节，缺少的数据按 0 读入",
                        name.c_str(), count, expected, size)});
-    std::size_t extra = (size > expected ? size - expected : 0) + trailing;
-    if (extra > 0)
+    if (std::size_t extra = records.trailing())
         result.problems.push_back(
             {FileProblem::ExtraBytes,
              strprintf("%s 在最后一个测点之后还有 %zu 字节，已忽略", name.c_str(), extra)});
-
-    // Each record is parsed into its point as soon as the point is made, while both are
-    // still in the cache.
-    std::vector<MeasPoint> points;
-    points.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        MeasPoint& p = points.emplace_back();
-        Reader rec(data, size, kHeaderBytes + kRecordBytes * k);
-        recordFields(rec, p);
-        rec.skip(kRecordReserved);
-        rec.bytes(p.wave, sizeof p.wave);
-        p.distance = header.distance;
-    }
 
     profile.mutableHeader() = header;
     profile.setPoints(std::move(points));
@@ -204,7 +324,15 @@ std::string ReadResult::message() const {
 }
 
 ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t size) {
-    return parseImpl(profile, data, size, 0, "数据");
+    std::size_t expected = kHeaderBytes;
+    if (size >= kHeaderBytes) {
+        std::int16_t count;
+        std::memcpy(&count, data + 188, sizeof count);
+        if (count > 0)
+            expected += kRecordBytes * std::size_t(count);
+    }
+    MemoryRecords records(data, size, expected);
+    return parseImpl(profile, data, size, records, "数据");
 }
 
 ReadResult readProfile(CProfile& profile, const std::string& path) {
@@ -224,44 +352,13 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
 
     // The header first: its point count says how much more to read, so a huge file that
     // is not a raw data file is never read whole.
-    // The buffer is left uninitialised: read() fills it, and only what it filled is parsed.
-    std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[kHeaderBytes]);
-    ssize_t got = readFully(fd, bytes.get(), kHeaderBytes);
+    std::uint8_t head[kHeaderBytes];
+    ssize_t got = readFully(fd, head, kHeaderBytes);
     if (got < 0)
         return refusal(FileProblem::CannotOpen,
                        strprintf("无法读取 %s：%s", path.c_str(), openErrorText(errno).c_str()));
-    std::size_t size = static_cast<std::size_t>(got);
-    std::size_t trailing = 0;
-    if (size == kHeaderBytes) {
-        std::int16_t count;
-        std::memcpy(&count, bytes.get() + 188, sizeof count);
-        if (count > 0) {
-            std::size_t expected = kHeaderBytes + kRecordBytes * std::size_t(count);
-            std::unique_ptr<std::uint8_t[]> all(new std::uint8_t[expected]);
-            std::memcpy(all.get(), bytes.get(), kHeaderBytes);
-            bytes = std::move(all);
-            got = readFully(fd, bytes.get() + kHeaderBytes, expected - kHeaderBytes);
-            if (got < 0)
-                return refusal(FileProblem::CannotOpen,
-                               strprintf("无法读取 %s：%s", path.c_str(),
-                                         openErrorText(errno).c_str()));
-            size += static_cast<std::size_t>(got);
-        }
-        // Anything after the records is only counted.
-        if (count >= 0) {
-            struct stat now;
-            if (::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
-                static_cast<std::size_t>(now.st_size) > size) {
-                trailing = static_cast<std::size_t>(now.st_size) - size;
-            } else {
-                std::uint8_t probe[4096];
-                ssize_t r;
-                while ((r = readFully(fd, probe, sizeof probe)) > 0)
-                    trailing += static_cast<std::size_t>(r);
-            }
-        }
-    }
-    return parseImpl(profile, bytes.get(), size, trailing, path);
+    FileRecords records(fd);
+    return parseImpl(profile, head, static_cast<std::size_t>(got), records, path);
 }
 
 std::vector<std::uint8_t> serializeProfile(const CProfile& profile) {
