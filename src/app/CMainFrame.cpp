@@ -91,7 +91,6 @@ CMainFrame::CMainFrame(CVardexDoc& doc, QWidget* parent)
     setWindowIcon(programIcon());
     setAcceptDrops(true);
     m_menuStyle = new CMenuStyle;
-    m_menuStyle->setParent(this);
 
     createPanes();
     createActions();
@@ -107,6 +106,9 @@ CMainFrame::CMainFrame(CVardexDoc& doc, QWidget* parent)
     connect(m_paraView, &CParaView::dataFilePicked, this,
             [this](const QString& path) { loadFromList(path); });
 
+    // The menus' style is the frame's last child, so it outlives the menus when the
+    // frame's children are deleted.
+    m_menuStyle->setParent(this);
     g_frame = this;
     m_doc.setViewRefresher(this);
     updateRecentMenu();

@@ -1,5 +1,6 @@
 #include "CMenuStyle.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QMenu>
 #include <QPainter>
@@ -46,7 +47,19 @@ QPixmap shapeIn(const QPixmap& image, const QColor& colour) {
 
 } // namespace
 
-CMenuStyle::CMenuStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+namespace {
+
+// A fresh instance of the application's own style (a proxy owns its base), else Fusion.
+QStyle* freshApplicationStyle() {
+    QStyle* base = nullptr;
+    if (QStyle* app = QApplication::style())
+        base = QStyleFactory::create(app->name());
+    return base ? base : QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+} // namespace
+
+CMenuStyle::CMenuStyle() : QProxyStyle(freshApplicationStyle()) {}
 
 int CMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                             const QWidget* widget) const {
