@@ -76,7 +76,8 @@ struct Panel {
     }
     std::string write(const TestFile& f, const std::string& name = "pile.CS") {
         std::vector<float> velocities(std::size_t(f.points), 4.0f);
-        velocities[3] = 3.0f;
+        if (velocities.size() > 3)
+            velocities[3] = 3.0f; // one low point, abnormal
         CProfile p = fixtures::profileWithVelocities(velocities, 280, f.columns);
         ProfileHeader& h = p.mutableHeader();
         h.samplingPeriodCode = std::int16_t(f.periodCode);
