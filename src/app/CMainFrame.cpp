@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -531,13 +529,7 @@ void CMainFrame::updateRecentMenu() {
         m_recentPlaceholder->setVisible(paths.isEmpty());
 }
 
-void CMainFrame::onPrintSetup() {
-    if (!m_printer)
-        m_printer = new QPrinter(QPrinter::HighResolution);
-    QPageSetupDialog dialog(m_printer, this);
-    dialog.setWindowTitle(QStringLiteral("打印设置"));
-    dialog.exec();
-}
+void CMainFrame::onPrintSetup() { showPrintSetup(this); }
 
 QString CMainFrame::droppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls())

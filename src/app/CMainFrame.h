@@ -22,7 +22,6 @@ class QLabel;
 class QSplitter;
 class QTimer;
 class QToolBar;
-class QPrinter;
 class QMimeData;
 
 namespace vardex {
@@ -146,7 +145,6 @@ private:
     std::array<QAction*, RecentFileList::kSize> m_recentActions{};
     QLabel* m_lockLabels[3] = {};
     QTimer* m_lockTimer = nullptr;
-    QPrinter* m_printer = nullptr; // 打印设置's printer, made when first asked for
 
     RecentFileList m_recent;
     FileChooser m_chooseFiles;

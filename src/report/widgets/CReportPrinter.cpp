@@ -44,16 +44,24 @@ bool askOverwrite(QWidget* parent) {
 
 } // namespace
 
-CReportPrinter::CReportPrinter(CVardexDoc& doc, PrintSettings settings, QWidget* parent)
-    : m_doc(doc), m_settings(std::move(settings)), m_parent(parent),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+CReportPrinter::CReportPrinter(CVardexDoc& doc, PrintSettings settings, QWidget* parent,
+                               QPrinter* printer)
+    : m_doc(doc), m_settings(std::move(settings)), m_parent(parent), m_printer(printer) {
+    if (!m_printer) {
+        m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer = m_ownPrinter.get();
+        preparePrinter(*m_printer);
+    }
+}
+
+void CReportPrinter::preparePrinter(QPrinter& printer) {
     // Page positions are taken from the corner of the printable area: the margins are the
     // device's own, nothing more.
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageOrientation(QPageLayout::Portrait);
-    m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    m_printer->setFullPage(false);
-    m_printer->setDocName(QStringLiteral("非金属超声波探伤仪检测报告"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setFullPage(false);
+    printer.setDocName(QStringLiteral("非金属超声波探伤仪检测报告"));
 }
 
 CReportPrinter::~CReportPrinter() = default;
@@ -94,7 +102,7 @@ std::unique_ptr<QPrintPreviewDialog> CReportPrinter::createPreview() {
     // The preview shows every page: no range left from an earlier print.
     m_printer->setPrintRange(QPrinter::AllPages);
     m_printer->setFromTo(0, 0);
-    auto dialog = std::make_unique<QPrintPreviewDialog>(m_printer.get(), m_parent);
+    auto dialog = std::make_unique<QPrintPreviewDialog>(m_printer, m_parent);
     dialog->setWindowTitle(QStringLiteral("打印预览"));
     connect(dialog.get(), &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { paint(*printer); });
@@ -111,7 +119,7 @@ void CReportPrinter::preview() {
 void CReportPrinter::print() {
     ReportRenderer renderer(&m_doc, m_settings);
     const int count = renderer.pageCount();
-    QPrintDialog dialog(m_printer.get(), m_parent);
+    QPrintDialog dialog(m_printer, m_parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);

@@ -25,8 +25,12 @@ class CVardexDoc;
 class CReportPrinter : public QObject {
     Q_OBJECT
 public:
-    // doc and parent must outlive the printer.
-    CReportPrinter(CVardexDoc& doc, PrintSettings settings, QWidget* parent);
+    // doc and parent must outlive the printer. printer: the device to print on (the one the
+    // user chose in 打印设置, which must outlive this object); null: an A4 printer of its own.
+    CReportPrinter(CVardexDoc& doc, PrintSettings settings, QWidget* parent,
+                   QPrinter* printer = nullptr);
+    // The page set-up every report printer starts from: A4 portrait, the device's own margins.
+    static void preparePrinter(QPrinter& printer);
     ~CReportPrinter() override;
 
     // 打印: the print dialog, then the chosen pages.
@@ -51,7 +55,8 @@ private:
     CVardexDoc& m_doc;
     PrintSettings m_settings;
     QWidget* m_parent;
-    std::unique_ptr<QPrinter> m_printer; // the one printer of preview and print
+    std::unique_ptr<QPrinter> m_ownPrinter; // when no printer was given
+    QPrinter* m_printer;                     // the one printer of preview and print
 };
 
 } // namespace vardex

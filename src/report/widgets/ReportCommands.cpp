@@ -1,17 +1,40 @@
 #include "ReportCommands.h"
 
+#include <QPageSetupDialog>
+#include <QPrinter>
+
 #include "CPrintParamDlg.h"
 #include "CReportPrinter.h"
 #include "PrintSettings.h"
 
 namespace vardex {
 
+namespace {
+
+// The session's printer: made at the first print, preview or 打印设置, kept until exit.
+QPrinter& sessionPrinter() {
+    static QPrinter* printer = [] {
+        auto* p = new QPrinter(QPrinter::HighResolution);
+        CReportPrinter::preparePrinter(*p);
+        return p;
+    }();
+    return *printer;
+}
+
+} // namespace
+
 void printReport(QWidget* parent, CVardexDoc& doc) {
-    CReportPrinter(doc, PrintSettings::program(), parent).print();
+    CReportPrinter(doc, PrintSettings::program(), parent, &sessionPrinter()).print();
 }
 
 void previewReport(QWidget* parent, CVardexDoc& doc) {
-    CReportPrinter(doc, PrintSettings::program(), parent).preview();
+    CReportPrinter(doc, PrintSettings::program(), parent, &sessionPrinter()).preview();
+}
+
+void showPrintSetup(QWidget* parent) {
+    QPageSetupDialog dialog(&sessionPrinter(), parent);
+    dialog.setWindowTitle(QStringLiteral("打印设置"));
+    dialog.exec();
 }
 
 void exportReportPdf(QWidget* parent, CVardexDoc& doc) {

@@ -13,5 +13,8 @@ void printReport(QWidget* parent, CVardexDoc& doc);
 void previewReport(QWidget* parent, CVardexDoc& doc);
 void exportReportPdf(QWidget* parent, CVardexDoc& doc);
 void showPrintParamDialog(QWidget* parent);
+// 打印设置 (57606): the printer and page set-up. The printer chosen there serves 打印 and
+// 打印预览 for the rest of the session.
+void showPrintSetup(QWidget* parent);
 
 } // namespace vardex
