@@ -174,6 +174,16 @@ TEST(WaveTrainView, PickHoverAndScroll) {
     f.view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(f.view->verticalScrollBar()->value(), 160);
 
+    // On a long train the steps stop at those of a 300-point test: a notch is 9 rows.
+    Fixture longTrain(3000);
+    auto* bar = longTrain.view->verticalScrollBar();
+    QWheelEvent notch(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(longTrain.view->viewport(), &notch);
+    EXPECT_EQ(bar->value(), 9 * 20);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 9 * 20 + 30 * 20);
+
     Fixture few(5);
     few.profile().selectPoint(1);
     QTest::mouseClick(few.view->viewport(), Qt::LeftButton, {}, QPoint(10, 150));

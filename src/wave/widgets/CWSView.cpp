@@ -127,7 +127,10 @@ void CWSView::resetExtent() {
     m_extentPoints = profile ? profile->pointCount() : 0;
     const int height = kWaveRowHeight * m_extentPoints;
     const int width = profile ? kExtentWidth : 0;
-    m_pageStepV = std::max(1, height / 10);
+    // On a long test a tenth of the train is thousands of rows, and a wheel notch would
+    // jump past most of the pile: the steps stop growing at those of a 300-point test
+    // (a page of 30 rows, a line of 3), which they equal up to that size.
+    m_pageStepV = std::clamp(height / 10, 1, 30 * kWaveRowHeight);
     m_lineStepV = std::max(1, m_pageStepV / 10);
     m_pageStepH = std::max(1, width / 10);
     m_lineStepH = std::max(1, m_pageStepH / 10);
