@@ -1,51 +1,45 @@
 // Fuzz target of the print settings file reader: any bytes as a settings file are read
-// without a crash; every value found has no outer blanks and no line feed, and a value
-// written by the dialog's writer reads back as written (outer blanks removed).
+// without a crash; every value found has no outer blanks and no line feed, a number setting
+// is the value's leading integer (strtoll's base-10 form held in the int range, 0 for none)
+// and a margin stays inside the page's reach; a value written by the dialog's writer reads
+// back as written (outer blanks removed).
 
+#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "CIniFile.h"
+#include "FuzzSupport.h"
 #include "GbkText.h"
+#include "PrintSettings.h"
 
 using namespace vardex;
+using vardex::fuzz::check;
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_print_settings: %s\n", what);
-        std::abort();
-    }
+// The leading integer of text by strtoll, held in the int range.
+int leadingInt(const std::string& text) {
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
 }
 
 const char* const kKeys[] = {"打印页眉", "页眉边距", "页码格式", "起始页码", "编   号",
                              "检测单位", "地址",     "电话",     "检测内容", "=",
                              "Data",     "a",        ""};
 
-std::string tempFile(const std::uint8_t* data, std::size_t size) {
-    char path[] = "/tmp/fuzz-printini-XXXXXX";
-    const int fd = ::mkstemp(path);
-    check(fd >= 0, "no temporary file");
-    if (size)
-        check(::write(fd, data, size) == ssize_t(size), "temporary file not written");
-    ::close(fd);
-    return path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = tempFile(data, size);
+    const std::string path = vardex::fuzz::scratchFile("printini.ini", data, size);
     CIniFile ini;
     ini.setPath(path);
     check(ini.openForReading(), "a regular file cannot be read");
     for (const char* key : kKeys) {
         std::string text;
-        if (ini.readText("Data", key, text)) {
+        const bool found = ini.readText("Data", key, text);
+        if (found) {
             check(text.find('\n') == std::string::npos, "a line break in a value");
             if (!text.empty()) {
                 check(text.front() != ' ' && text.back() != ' ', "outer blanks kept");
@@ -53,8 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(text.back() != '\r', "a line end kept");
             }
         }
-        int value = 0;
-        ini.readInt("Data", key, value);
+        int value = -7;
+        const bool number = ini.readInt("Data", key, value);
+        check(number == found, "a number setting found where its text is not, or not found");
+        if (number) {
+            // A NUL in a value ends what strtoll reads; the rule stops there as well.
+            check(value == leadingInt(text), "a number setting is not the leading integer");
+            const int margin = marginTwips(text);
+            check(margin >= -1000000 && margin <= 1000000, "a margin out of the page's reach");
+        } else {
+            check(value == -7, "a missing number setting changed the value");
+        }
     }
     ini.close();
 
@@ -80,6 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a written value read back changed");
     }
     ini.close();
-    ::unlink(path.c_str());
     return 0;
 }

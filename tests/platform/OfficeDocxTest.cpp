@@ -96,6 +96,29 @@ std::string templateWithTable(const TempDir& dir) {
     return path;
 }
 
+// A template whose body starts with markup; written to dir as name.
+std::string templateStartingWith(const TempDir& dir, const std::string& name,
+                                 const std::string& markup) {
+    OfficePackage package;
+    std::string error;
+    EXPECT_TRUE(package.readFile(templatePath(), &error)) << error;
+    std::string xml = *package.find("word/document.xml");
+    xml.insert(xml.find("<w:body>") + 8, markup);
+    package.set("word/document.xml", xml);
+    std::string bytes;
+    EXPECT_TRUE(package.write(bytes, &error)) << error;
+    std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 } // namespace
 
 TEST(OfficeDocx, TypedLinesBecomeParagraphsAndTheTableFollowsThem) {
@@ -249,4 +272,34 @@ TEST(OfficeDocx, FailuresSayWhy) {
     ASSERT_TRUE(tables->add(*word->selection()->range(), 1, 6, 1, 2));
     EXPECT_FALSE(tables->item(1)->cell(0, 1));
     EXPECT_FALSE(tables->item(1)->cell(2, 1));
+}
+
+// A damaged template nested a hundred thousand levels deep is refused with a reason instead
+// of running out of stack when its tables are counted or a cell's contents are replaced;
+// tables nested as deep as real documents nest them still open and fill.
+TEST(OfficeDocx, MarkupNestedTooDeepIsRefused) {
+    TempDir dir;
+    auto word = createDocxWordApplication();
+    auto documents = word->documents();
+    const std::string table = "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
+    const int deep = 100000;
+    for (const std::string& markup :
+         {repeated("<w:customXml>", deep) + table + repeated("</w:customXml>", deep),
+          "<w:tbl><w:tr><w:tc>" + repeated("<w:r>", deep) + repeated("</w:r>", deep) +
+              "<w:p/></w:tc></w:tr></w:tbl>"}) {
+        EXPECT_FALSE(documents->open(templateStartingWith(dir, "deep.docx", markup), {}));
+        EXPECT_NE(word->lastError().find("嵌套层次太深"), std::string::npos) << word->lastError();
+    }
+
+    const std::string nested = repeated("<w:tbl><w:tr><w:tc>", 200) + "<w:p/>" +
+                               repeated("</w:tc></w:tr></w:tbl><w:p/>", 200);
+    auto doc = documents->open(templateStartingWith(dir, "nested.docx", nested), {});
+    ASSERT_TRUE(doc) << word->lastError();
+    auto cell = doc->tables()->item(1)->cell(1, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->range()->setText("声时"));
+    ASSERT_TRUE(doc->saveAs(dir.file("filled.docx"), WordSaveAsArgs{})) << word->lastError();
+    WrittenDocument written(dir.file("filled.docx"));
+    EXPECT_EQ(cellsOf(written.body.child("w:tbl")),
+              (std::vector<std::vector<std::string>>{{"声时"}}));
 }

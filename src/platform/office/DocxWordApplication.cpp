@@ -20,6 +20,9 @@ constexpr const char* kOfficeDocumentRelation =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr int kMaxTableRows = 65536;
 constexpr int kMaxTableColumns = 63;
+// Markup nested deeper than this is refused: a document of tables within tables stays far
+// below it, and walking or removing a deeper tree would run out of stack.
+constexpr int kMaxNesting = 1000;
 // The width between the margins of an A4 page with Word's margins, when a document gives
 // none: 11906 − 2 × 1800 twips.
 constexpr int kDefaultTextWidth = 8306;
@@ -50,6 +53,28 @@ struct TextPoint {
     pugi::xml_node paragraph;
     pugi::xml_node before;
 };
+
+// Whether the tree below root is nested deeper than limit, found without recursion.
+bool nestedDeeperThan(pugi::xml_node root, int limit) {
+    int depth = 1;
+    for (pugi::xml_node n = root.first_child(); n;) {
+        if (depth > limit)
+            return true;
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            ++depth;
+            continue;
+        }
+        while (n != root && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n == root)
+            break;
+        n = n.next_sibling();
+    }
+    return false;
+}
 
 int intAttribute(pugi::xml_node node, const std::string& name, int fallback) {
     pugi::xml_attribute a = node.attribute(name.c_str());
@@ -311,6 +336,8 @@ bool DocxDocument::load(const std::string& path, bool readOnly) {
         pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!parsed)
         return damaged(strprintf("文档正文已损坏(%s)。", parsed.description()));
+    if (nestedDeeperThan(m_xml, kMaxNesting))
+        return damaged("文档正文的嵌套层次太深。");
 
     pugi::xml_node root = m_xml.document_element();
     std::string rootName = root.name();
