@@ -92,19 +92,20 @@ void ReportRenderer::drawFooter(PageCanvas& canvas) {
 std::string ReportRenderer::pageNumberText() {
     if (readSettingInt("页码打印") == 0)
         return {};
-    const int start = readSettingInt("起始页码");
-    const int n = m_currentPrintPage + start - 1;
+    // Counted in 64 bits: a start page near the int's end in the file must not overflow.
+    const long long start = readSettingInt("起始页码");
+    const long long n = m_currentPrintPage + start - 1;
     switch (readSettingInt("页码格式")) {
     case 0:
-        return strprintf(".%d.", n);
+        return strprintf(".%lld.", n);
     case 1:
-        return strprintf("%d", n);
+        return strprintf("%lld", n);
     case 2:
-        return strprintf("--%d--", n);
+        return strprintf("--%lld--", n);
     case 3:
-        return strprintf("第%d页", n);
+        return strprintf("第%lld页", n);
     case 4:
-        return strprintf("共%d页 第%d页", pageCount() + start - 1, n);
+        return strprintf("共%lld页 第%lld页", pageCount() + start - 1, n);
     default:
         return {};
     }

@@ -1,0 +1,314 @@
+// Bad input through the whole window: every class of damaged raw data file is opened with
+// File > Open and picked in the panel's list. A refused file is told with a message and
+// leaves the loaded test; a file that loads is shown everywhere the user looks — the
+// panel's fields and read-outs, the table's cells, the chart, the wave pictures, the report
+// pages, the CSV, the Word and Excel cells and the wave text — without a crash and without
+// a "nan" or "inf" in any text.
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "BadRawFiles.h"
+#include "CGraphView.h"
+#include "CMainFrame.h"
+#include "CPageTabs.h"
+#include "CParaView.h"
+#include "CPrintParamDlg.h"
+#include "CSectionDataView.h"
+#include "CSingleWaveCtrl.h"
+#include "CVardexDoc.h"
+#include "CVardexView.h"
+#include "CWSView.h"
+#include "CsvExport.h"
+#include "ExcelSheetExport.h"
+#include "GbkText.h"
+#include "OfficeRecorder.h"
+#include "RecordingPageCanvas.h"
+#include "ReportOutput.h"
+#include "ReportRenderer.h"
+#include "WavePicture.h"
+#include "WaveText.h"
+#include "WaveTrain.h"
+#include "WordReportExport.h"
+
+using namespace vardex;
+using namespace vardex::fixtures;
+using vardex::apptest::MessageRecorder;
+using vardex::apptest::ScratchSettings;
+
+namespace {
+
+// Every text the user can see, each with where it was seen.
+class SeenTexts {
+public:
+    void add(const std::string& where, const std::string& text) {
+        if (m_found.empty() && !nonFiniteWord(text).empty())
+            m_found = where + ": \"" + text + "\"";
+    }
+    void add(const std::string& where, const QString& text) { add(where, text.toStdString()); }
+    // Where the first non-finite word was seen; empty when none was.
+    const std::string& found() const { return m_found; }
+
+    void addWidgets(const std::string& where, const QWidget& root) {
+        for (const QLineEdit* e : root.findChildren<QLineEdit*>())
+            add(where + " field " + e->objectName().toStdString(), e->text());
+        for (const QLabel* l : root.findChildren<QLabel*>())
+            add(where + " label", l->text());
+        for (const QAbstractButton* b : root.findChildren<QAbstractButton*>())
+            add(where + " button", b->text());
+        for (const QListWidget* list : root.findChildren<QListWidget*>())
+            for (int i = 0; i < list->count(); ++i)
+                add(where + " list", list->item(i)->text());
+        for (const QComboBox* c : root.findChildren<QComboBox*>())
+            for (int i = 0; i < c->count(); ++i)
+                add(where + " combo", c->itemText(i));
+    }
+    void addModel(const std::string& where, const QAbstractItemModel& model) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            add(where + " heading", model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model.rowCount(); ++r) {
+            add(where + " row heading", model.headerData(r, Qt::Vertical).toString());
+            for (int c = 0; c < model.columnCount(); ++c) {
+                const QModelIndex i = model.index(r, c);
+                add(where + " cell", model.data(i, Qt::DisplayRole).toString());
+                add(where + " cell edit", model.data(i, Qt::EditRole).toString());
+                add(where + " cell tip", model.data(i, Qt::ToolTipRole).toString());
+            }
+        }
+    }
+
+private:
+    std::string m_found;
+};
+
+class BadInput : public ::testing::Test {
+protected:
+    // Clicks the table's row of point i, as the user selects a point.
+    void clickRow(CMainFrame& frame, int i) {
+        CSectionDataView* table = frame.sectionDataView();
+        const QModelIndex cell = table->model()->index(i, 1);
+        table->scrollTo(cell);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    }
+
+    // Paints every pane of the frame in each of its display states.
+    void paintEveryPane(CMainFrame& frame, int points) {
+        CVardexView* report = frame.reportView();
+        CSingleWaveCtrl* wave = frame.paraView()->singleWave();
+        auto paint = [&] {
+            QImage shot = frame.grab().toImage();
+            EXPECT_FALSE(shot.isNull());
+        };
+        for (int i : {0, points / 2, points - 1}) {
+            clickRow(frame, i);
+            seen.addWidgets("panel at point " + std::to_string(i), *frame.paraView());
+            paint();
+        }
+        SingleWaveDisplay spectrum = wave->display();
+        spectrum.timeDomain = false;
+        wave->setDisplay(spectrum);
+        wave->computeSpectrum();
+        paint();
+        spectrum.timeDomain = true;
+        spectrum.invert = spectrum.negativeFill = true;
+        wave->setDisplay(spectrum);
+        paint();
+        report->wavePage()->toggleDelayNormalise();
+        report->wavePage()->fillNegative();
+        paint();
+        report->pageTabs()->activate(report->defectChartPage());
+        paint();
+        report->pageTabs()->activate(report->wavePage());
+    }
+
+    // The report's pages, the CSV, the Word and Excel cells, the wave picture's texts and
+    // the wave text of the loaded test; the wave pictures written as files.
+    void exportEverything() {
+        const CProfile& p = *doc.currentProfile();
+        ReportRenderer renderer(&doc, PrintSettings::inFolder(dir.path()));
+        const int pages = renderer.pageCount();
+        EXPECT_GE(pages, 3);
+        renderer.preparePrinting();
+        for (int page = 1; page <= pages; ++page) {
+            RecordingPageCanvas canvas;
+            renderer.printPage(canvas, page);
+            for (const std::string& t : canvas.texts())
+                seen.add("report page " + std::to_string(page), t);
+        }
+        seen.add("CSV", pointTableCsv(p));
+
+        OfficeRecorder recorder;
+        RecordedWordApplication word(recorder);
+        EXPECT_TRUE(exportWordReport(doc, &word, {dir.file("t.docx"), dir.file("r.docx")}).ok());
+        RecordedExcelApplication excel(recorder);
+        EXPECT_TRUE(exportExcelSheet(doc, &excel, dir.file("s.xlsx")).ok());
+        for (const std::string& call : recorder.calls)
+            seen.add("office call", call);
+
+        if (const MeasPoint* point = p.currentPointOrNull())
+            for (const PictureText& t : wavePictureTexts(p, *point))
+                seen.add("wave picture", t.text);
+        EXPECT_FALSE(makeWavePicture(&p).isNull());
+        const QString text = QString::fromStdString(dir.file("wave.txt"));
+        EXPECT_EQ(writeWaveTextFile(&p, text), WaveTextResult::Written);
+        const std::vector<std::uint8_t> written = TempDir::read(text.toStdString());
+        seen.add("wave text", std::string(written.begin(), written.end()));
+        if (p.pointCount() <= 100) { // the picture of 32 767 rows is a benchmark's business
+            for (bool normalise : {false, true}) {
+                WaveRowStyle style;
+                style.delayNormalise = normalise;
+                std::string error;
+                EXPECT_TRUE(writeWaveTrainPicture(p, style, 24, dir.file("train.bmp"), &error))
+                    << error;
+            }
+        }
+    }
+
+    ScratchSettings scratch;
+    TempDir dir;
+    MessageRecorder messages;
+    CVardexDoc doc;
+    SeenTexts seen;
+};
+
+} // namespace
+
+TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTexts) {
+    const std::string good = dir.file("good.CS");
+    ASSERT_EQ(writeProfile(smallGridTest(), good), 0);
+    for (const BadRawFile& c : badRawFiles()) {
+        SCOPED_TRACE(c.name);
+        if (unreadableCaseMeansNothing(c)) {
+            std::printf("[ skipped  ] %s: run as root, which reads every file\n", c.name.c_str());
+            continue;
+        }
+        const QString path = QString::fromStdString(placeBadRawFile(c, dir));
+        CMainFrame frame(doc);
+        frame.resize(1400, 1000);
+        frame.show();
+
+        for (bool fromList : {false, true}) {
+            ASSERT_TRUE(frame.openDocumentFile(QString::fromStdString(good)));
+            messages.shown.clear();
+            const bool loaded = fromList ? (emit frame.paraView()->dataFilePicked(path),
+                                            doc.dataPaths()[0] == path.toStdString())
+                                         : frame.openDocumentFile(path);
+            EXPECT_EQ(loaded, !c.refused) << (fromList ? "list pick" : "open");
+            if (c.refused || c.warned) {
+                ASSERT_EQ(messages.shown.size(), 1u) << (fromList ? "list pick" : "open");
+                EXPECT_EQ(messages.shown[0].kind,
+                          c.refused ? MessageKind::Error : MessageKind::Warning);
+                EXPECT_FALSE(messages.shown[0].text.trimmed().isEmpty());
+            } else {
+                EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
+            }
+            if (c.refused) { // the loaded test stays
+                EXPECT_EQ(doc.dataPaths()[0], good);
+                EXPECT_EQ(doc.currentProfile()->pointCount(), 12);
+            }
+        }
+        if (c.refused)
+            continue;
+        const int points = doc.currentProfile()->pointCount();
+        ASSERT_GT(points, 0);
+        seen.addWidgets("window", frame);
+        seen.add("title", frame.windowTitle());
+        seen.addModel("table", *frame.sectionDataView()->model());
+        paintEveryPane(frame, points);
+        exportEverything();
+        EXPECT_EQ(seen.found(), "");
+        seen = SeenTexts();
+    }
+}
+
+// The print settings file: missing, empty, garbage, without its section line, with numbers
+// no int holds, invalid GBK, a line of a megabyte, a folder in its place. The report draws
+// every page with its decorations and page numbers, writes its PDF, and the print-parameter
+// dialog opens on the file; nothing crashes and no text shows "nan" or "inf".
+TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
+    const std::string good = dir.file("good.CS");
+    ASSERT_EQ(writeProfile(smallGridTest(), good), 0);
+    ASSERT_TRUE(doc.OnOpenDocument(good).loaded);
+    const char* numberKeys[] = {"打印页眉", "打印页脚", "页眉位置", "页脚位置",
+                                "页码打印", "页码格式", "页码位置", "起始页码",
+                                "总页码数", "页眉边距", "页脚边距"};
+    // Every number key set to value after the lines first (the first match of a key counts).
+    auto settings = [&](const std::string& value, const std::string& texts = "文字",
+                        const std::string& first = "") {
+        std::string file = utf8ToGbk("[Data]\r\n" + first);
+        for (const char* key : numberKeys)
+            file += utf8ToGbk(key) + "=" + value + "\r\n";
+        for (const char* key : {"页眉内容", "页脚内容", "检测单位", "工程名称", "编   号"})
+            file += utf8ToGbk(key) + "=" + texts + "\r\n";
+        return file;
+    };
+    std::string garbage(4096, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool folder = false;
+        bool startsAtIntEnd = false; // 起始页码 2147483647, numbers "共%d页 第%d页"
+    };
+    std::vector<Case> cases = {
+        {"missing", {}},
+        {"empty", ""},
+        {"garbage", garbage},
+        {"no-section-line", settings("1").substr(8)},
+        {"numbers-beyond-int", settings("99999999999999999999999")},
+        {"numbers-below-int", settings("-99999999999999999999999")},
+        {"largest-int", settings("2147483647")},
+        {"smallest-int", settings("-2147483648")},
+        {"largest-start-page", settings("2147483647", "文字", "页码打印=1\r\n页码格式=4\r\n"),
+         false, true},
+        {"margins-beyond-float", settings("1e39")},
+        {"words-for-non-finite", settings("nan") + utf8ToGbk("页眉边距=-inf")},
+        {"invalid-gbk", settings("\x81", "\xFF\x80\x81") + "\x81\xFF=\x80\r\n"},
+        {"megabyte-line", "[Data]\r\n" + std::string(1 << 20, 'x') + settings("1")},
+        {"bare-line-ends", "[Data]\r" + utf8ToGbk("页码打印=1\r页码格式=4")},
+        {"folder", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string ini = folder.file("printini.ini");
+        if (c.folder)
+            std::filesystem::create_directory(ini);
+        else if (std::string(c.name) != "missing")
+            TempDir::write(ini, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+        const PrintSettings from = PrintSettings::inFolder(folder.path());
+
+        ReportRenderer renderer(&doc, from);
+        const int pages = renderer.pageCount();
+        renderer.preparePrinting();
+        for (int page = 1; page <= pages; ++page) {
+            RecordingPageCanvas canvas;
+            renderer.printPage(canvas, page);
+            for (const std::string& t : canvas.texts())
+                seen.add("report page " + std::to_string(page), t);
+        }
+        if (c.startsAtIntEnd) { // counted on past the int's end, not wrapped
+            renderer.setCurrentPrintPage(2);
+            EXPECT_EQ(renderer.pageNumberText(),
+                      "共" + std::to_string(pages + 2147483646LL) + "页 第2147483648页");
+        }
+        std::string error;
+        EXPECT_EQ(writeReportPdf(renderer, dir.file("r.pdf"), &error), ReportOutcome::Done)
+            << error;
+
+        CPrintParamDlg dialog(from);
+        seen.addWidgets("print parameters", dialog);
+        EXPECT_EQ(seen.found(), "");
+        seen = SeenTexts();
+    }
+}
