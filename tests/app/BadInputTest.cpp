@@ -31,10 +31,13 @@
 #include "CsvExport.h"
 #include "ExcelSheetExport.h"
 #include "GbkText.h"
+#include "OfficeCommandFixture.h"
+#include "OfficeCommands.h"
 #include "OfficeRecorder.h"
 #include "RecordingPageCanvas.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
+#include "TinyZip.h"
 #include "WavePicture.h"
 #include "WaveText.h"
 #include "WaveTrain.h"
@@ -310,5 +313,56 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
         seen.addWidgets("print parameters", dialog);
         EXPECT_EQ(seen.found(), "");
         seen = SeenTexts();
+    }
+}
+
+// The Word template of 数据导入WORD: missing, empty, not a zip archive, a folder, a zip
+// without word/document.xml, a document part that is no XML. The command tells the user
+// that the template cannot be opened and where it belongs; the report of the last export
+// stays as it was and nothing is handed to the desktop.
+using BadTemplate = fixtures::OfficeCommandTest;
+
+TEST_F(BadTemplate, EveryDamagedWordTemplateIsToldAndLeavesTheLastReport) {
+    CVardexDoc doc;
+    const std::string input = tmp.file("in.CS");
+    ASSERT_EQ(writeProfile(smallGridTest(), input), 0);
+    ASSERT_TRUE(doc.OnOpenDocument(input).loaded);
+    const std::string report = tmp.file(kWordReportName);
+    const std::vector<std::uint8_t> lastReport = {'l', 'a', 's', 't'};
+    auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool folder = false;
+    };
+    const Case cases[] = {
+        {"missing", {}},
+        {"empty", {}},
+        {"text", bytes("not a zip archive")},
+        {"folder", {}, true},
+        {"no-document-part", bytes(storedZip({{"[Content_Types].xml", "<Types/>"}}))},
+        {"document-part-not-xml", bytes(storedZip({{"word/document.xml", "<w:document><"}}))},
+        {"document-part-empty", bytes(storedZip({{"word/document.xml", ""}}))},
+        {"cut-archive", bytes(storedZip({{"word/document.xml", "<w:document/>"}}).substr(0, 40))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string templatePath = folder.file(kWordTemplateName);
+        if (c.folder)
+            std::filesystem::create_directory(templatePath);
+        else if (std::string(c.name) != "missing")
+            TempDir::write(templatePath, c.bytes);
+        TempDir::write(report, lastReport);
+        messages.shown.clear();
+
+        exportWordCommand(nullptr, doc, {templatePath, report});
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].first, MessageKind::Error);
+        const QString text = messages.shown[0].second;
+        EXPECT_TRUE(text.contains(QStringLiteral("无法打开Word报告模板"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(folder.path()))) << text.toStdString();
+        EXPECT_EQ(TempDir::read(report), lastReport);
+        EXPECT_TRUE(shell.opened.empty());
     }
 }

@@ -50,8 +50,7 @@ void openWritten(QWidget* parent, const std::string& path, const QString& kind,
 
 } // namespace
 
-void exportWordCommand(QWidget* parent, CVardexDoc& doc) {
-    const WordReportFiles files = defaultWordReportFiles();
+void exportWordCommand(QWidget* parent, CVardexDoc& doc, const WordReportFiles& files) {
     if (refuseLinkedTarget(parent, files.targetPath))
         return;
     OfficeExportResult result;

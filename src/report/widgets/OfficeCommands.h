@@ -4,13 +4,18 @@
 // folder, opens it with the desktop's program for its type and reports failures to the user,
 // saying where the document is when no program can open it.
 
+#include "WordReportExport.h"
+
 class QWidget;
 
 namespace vardex {
 
 class CVardexDoc;
 
-void exportWordCommand(QWidget* parent, CVardexDoc& doc);
+// files: the template beside the program and the report in the temporary folder, unless a
+// caller (a test) names others.
+void exportWordCommand(QWidget* parent, CVardexDoc& doc,
+                       const WordReportFiles& files = defaultWordReportFiles());
 void exportExcelCommand(QWidget* parent, CVardexDoc& doc);
 
 } // namespace vardex
