@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "AppTestSupport.h"
 #include "BadRawFiles.h"
@@ -38,6 +40,7 @@
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
 #include "TinyZip.h"
+#include "Unprivileged.h"
 #include "WavePicture.h"
 #include "WaveText.h"
 #include "WaveTrain.h"
@@ -186,37 +189,50 @@ protected:
 } // namespace
 
 TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTexts) {
+    ::chmod(dir.path().c_str(), 0755); // so that only the file's own permission refuses
     const std::string good = dir.file("good.CS");
     ASSERT_EQ(writeProfile(smallGridTest(), good), 0);
     for (const BadRawFile& c : badRawFiles()) {
         SCOPED_TRACE(c.name);
-        if (unreadableCaseMeansNothing(c)) {
-            std::printf("[ skipped  ] %s: run as root, which reads every file\n", c.name.c_str());
-            continue;
-        }
         const QString path = QString::fromStdString(placeBadRawFile(c, dir));
         CMainFrame frame(doc);
         frame.resize(1400, 1000);
         frame.show();
+        const auto* files = qobject_cast<QListWidget*>(frame.paraView()->control(1074));
+        ASSERT_NE(files, nullptr);
 
         for (bool fromList : {false, true}) {
+            const char* how = fromList ? "list pick" : "open";
             ASSERT_TRUE(frame.openDocumentFile(QString::fromStdString(good)));
             messages.shown.clear();
-            const bool loaded = fromList ? (emit frame.paraView()->dataFilePicked(path),
-                                            doc.dataPaths()[0] == path.toStdString())
-                                         : frame.openDocumentFile(path);
-            EXPECT_EQ(loaded, !c.refused) << (fromList ? "list pick" : "open");
+            bool loaded = false;
+            {
+                // Root reads every file: the case without read permission drops root here.
+                std::optional<AsUnprivilegedUser> user;
+                if (c.place == BadRawFile::Place::Unreadable)
+                    ASSERT_TRUE(user.emplace().enforced());
+                if (fromList) {
+                    emit frame.paraView()->dataFilePicked(path);
+                    loaded = doc.dataPaths()[0] == path.toStdString();
+                } else {
+                    loaded = frame.openDocumentFile(path);
+                }
+            }
+            EXPECT_EQ(loaded, !c.refused) << how;
             if (c.refused || c.warned) {
-                ASSERT_EQ(messages.shown.size(), 1u) << (fromList ? "list pick" : "open");
+                ASSERT_EQ(messages.shown.size(), 1u) << how;
                 EXPECT_EQ(messages.shown[0].kind,
                           c.refused ? MessageKind::Error : MessageKind::Warning);
-                EXPECT_FALSE(messages.shown[0].text.trimmed().isEmpty());
+                EXPECT_TRUE(messages.shown[0].text.contains(QFileInfo(path).fileName()))
+                    << how << ": " << messages.shown[0].text.toStdString();
             } else {
                 EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
             }
-            if (c.refused) { // the loaded test stays
-                EXPECT_EQ(doc.dataPaths()[0], good);
-                EXPECT_EQ(doc.currentProfile()->pointCount(), 12);
+            if (c.refused) { // the loaded test stays, and so does its entry in the list
+                EXPECT_EQ(doc.dataPaths()[0], good) << how;
+                EXPECT_EQ(doc.currentProfile()->pointCount(), 12) << how;
+                ASSERT_NE(files->currentItem(), nullptr) << how;
+                EXPECT_EQ(files->currentItem()->text(), "good.CS") << how;
             }
         }
         if (c.refused)

@@ -26,7 +26,7 @@
 namespace vardex::fixtures {
 
 struct BadRawFile {
-    enum class Place { File, Folder, Unreadable };
+    enum class Place { File, Folder, Unreadable, Missing };
     std::string name; // also the file's name, with ".CS"
     std::vector<std::uint8_t> bytes;
     Place place = Place::File;
@@ -110,6 +110,7 @@ inline std::vector<BadRawFile> badRawFiles() {
         {"most-negative-count", withPointCount(good, -32768), Place::File, true},
         {"32767-announced-3-present", threeOfMany, Place::File, false, true},
         {"folder", {}, Place::Folder, true},
+        {"vanished", {}, Place::Missing, true}, // listed once, removed before the open
         {"no-permission", good, Place::Unreadable, true},
         // Lead bytes with no trail byte, bytes GBK never uses, a lead byte just before the
         // NUL, and a trail byte that is not one.
@@ -182,13 +183,16 @@ inline std::string placeBadRawFile(const BadRawFile& c, const TempDir& dir) {
         std::filesystem::create_directory(path);
         return path;
     }
+    if (c.place == BadRawFile::Place::Missing)
+        return path;
     TempDir::write(path, c.bytes);
     if (c.place == BadRawFile::Place::Unreadable)
         ::chmod(path.c_str(), 0);
     return path;
 }
 
-// Root reads every file, so the case of a file without read permission means nothing then.
+// Root reads every file: in a program run by root the case of a file without read
+// permission means nothing (a test can still drop root for itself, see Unprivileged.h).
 inline bool unreadableCaseMeansNothing(const BadRawFile& c) {
     return c.place == BadRawFile::Place::Unreadable && ::geteuid() == 0;
 }
