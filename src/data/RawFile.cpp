@@ -294,7 +294,9 @@ ReadResult parseImpl(CProfile& profile, const std::uint8_t* head, std::size_t he
             {FileProblem::Truncated,
              strprintf("%s 不完整：%zu 个测点需要 %zu 字节，文件只有 %zu 字节，缺少的数据按 0 读入",
                        name.c_str(), count, expected, size)});
-    if (std::size_t extra = records.trailing())
+    // Bytes after the last record only where the records were all there: a file that ended
+    // early and has grown again since (rewritten while read) has no bytes after its end.
+    else if (std::size_t extra = records.trailing())
         result.problems.push_back(
             {FileProblem::ExtraBytes,
              strprintf("%s 在最后一个测点之后还有 %zu 字节，已忽略", name.c_str(), extra)});
