@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace vardex::fuzz {
 
@@ -46,6 +49,42 @@ struct Taker {
     }
     int integer() { return int(std::int32_t(bits())); }
 };
+
+// The code points of s when it is well-formed UTF-8 (shortest forms, no surrogates, at
+// most U+10FFFF), else nothing.
+inline std::optional<std::vector<char32_t>> decodeUtf8(std::string_view s) {
+    std::vector<char32_t> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        char32_t cp, min;
+        if (c < 0x80) {
+            len = 1, cp = c, min = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (i + len > s.size())
+            return std::nullopt;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return std::nullopt;
+            cp = cp << 6 | (t & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return std::nullopt;
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
 
 // A folder of this process's own, in memory when the system offers it (the targets write
 // files at every run; a disk would slow them down), removed when the process ends.

@@ -2,14 +2,17 @@
 // can replace): any bytes are read as an office package and opened by the Word backend,
 // which then makes the calls of a report (typed lines, a table added at the insertion point,
 // the first table's cells, Save As). Every step either fails with a reason for the user or
-// succeeds; what Save As writes is a package whose main part is well-formed WordprocessingML
-// that the backend opens again and that holds the typed text and the added table.
+// succeeds; what Save As writes is a package that the backend opens again, holding the added
+// table, whose main part holds the typed text and is XML a strict reader takes (valid UTF-8,
+// no character XML forbids, no other encoding declared).
 //
 // A mutation of the zip bytes alone almost never gets past the archive's checksums, so the
 // target brings its own mutator: mostly it unpacks the package, changes one part (or a
 // part's name, or drops or doubles a part) with libFuzzer's mutations and packs it again;
 // otherwise it changes the raw bytes.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -69,6 +72,114 @@ void checkPackage(const std::string& bytes, bool& readable) {
     check(sameParts(package, again), "a package changed on its way through writing");
 }
 
+// The main part's name: the target of the package's officeDocument relationship, else the
+// usual name.
+std::string mainPartName(const OfficePackage& package) {
+    if (const std::string* rels = package.find("_rels/.rels")) {
+        pugi::xml_document xml;
+        if (xml.load_buffer(rels->data(), rels->size()))
+            for (pugi::xml_node rel : xml.document_element().children())
+                if (std::string_view(rel.attribute("Type").value()) ==
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                    "officeDocument") {
+                    std::string target = rel.attribute("Target").value();
+                    if (!target.empty() && target[0] == '/')
+                        target.erase(0, 1);
+                    if (!target.empty())
+                        return target;
+                    break;
+                }
+    }
+    return "word/document.xml";
+}
+
+bool isXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Whether the XML declaration at the start of xml is one a strict reader takes: version,
+// then optionally encoding (UTF-8 only here) and standalone, quoted values.
+bool declarationIsStrict(const std::string& xml) {
+    const char* const names[] = {"version", "encoding", "standalone"};
+    std::size_t next = 0, i = 5;
+    bool sawVersion = false;
+    auto blanks = [&] {
+        std::size_t from = i;
+        while (i < xml.size() &&
+               (xml[i] == ' ' || xml[i] == '\t' || xml[i] == '\r' || xml[i] == '\n'))
+            ++i;
+        return i > from;
+    };
+    while (true) {
+        const bool separated = blanks();
+        if (xml.compare(i, 2, "?>") == 0)
+            return sawVersion;
+        if (!separated)
+            return false;
+        std::size_t at = i;
+        while (i < xml.size() && std::isalpha(static_cast<unsigned char>(xml[i])))
+            ++i;
+        const std::string name = xml.substr(at, i - at);
+        while (next < 3 && name != names[next])
+            ++next;
+        if (next == 3 || (next > 0 && !sawVersion))
+            return false;
+        blanks();
+        if (i >= xml.size() || xml[i] != '=')
+            return false;
+        ++i;
+        blanks();
+        if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\''))
+            return false;
+        const std::size_t close = xml.find(xml[i], i + 1);
+        if (close == std::string::npos)
+            return false;
+        std::string value = xml.substr(i + 1, close - i - 1);
+        for (char& ch : value)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        if ((next == 1 && value != "UTF-8") || (next == 2 && value != "YES" && value != "NO") ||
+            (next == 0 && value.empty()))
+            return false;
+        i = close + 1;
+        sawVersion = true; // the first name read is the version
+        ++next;
+    }
+}
+
+// Why a strict XML 1.0 reader (the word processor's) would refuse xml, or null: it must be
+// valid UTF-8 and well-formed, hold no character XML forbids (as itself or as a character
+// reference) and declare no encoding but UTF-8.
+const char* strictXmlFault(const std::string& xml) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size()))
+        return "the saved main part is not well-formed XML";
+    const auto chars = vardex::fuzz::decodeUtf8(xml);
+    if (!chars)
+        return "the saved main part is not valid UTF-8";
+    for (char32_t c : *chars)
+        if (!isXmlChar(c))
+            return "the saved main part holds a character XML forbids";
+    for (std::size_t at = xml.find("&#"); at != std::string::npos; at = xml.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        const bool hex = i < xml.size() && xml[i] == 'x';
+        i += hex;
+        char32_t c = 0;
+        for (; i < xml.size(); ++i) {
+            const int ch = static_cast<unsigned char>(xml[i]);
+            if (!(hex ? std::isxdigit(ch) : std::isdigit(ch)))
+                break;
+            const int digit = std::isdigit(ch) ? ch - '0' : std::tolower(ch) - 'a' + 10;
+            c = std::min<char32_t>(0x110000, c * (hex ? 16 : 10) + char32_t(digit));
+        }
+        if (i < xml.size() && xml[i] == ';' && !isXmlChar(c))
+            return "the saved main part refers to a character XML forbids";
+    }
+    if (xml.starts_with("<?xml") && !declarationIsStrict(xml))
+        return "the saved main part's declaration is not version, encoding UTF-8, standalone";
+    return nullptr;
+}
+
 void checkWritten(const std::string& path) {
     OfficePackage package;
     std::string error;
@@ -81,16 +192,11 @@ void checkWritten(const std::string& path) {
     auto tables = doc->tables();
     check(tables->item(1) != nullptr, "the saved document lost its tables");
 
-    // The main part holds the typed text; other parts may hold it too, as the template had.
-    bool typedFound = false;
-    for (const OfficePackage::Part& p : package.parts()) {
-        pugi::xml_document xml;
-        if (p.bytes.find(kTyped) != std::string::npos &&
-            xml.load_buffer(p.bytes.data(), p.bytes.size()) &&
-            std::string_view(xml.document_element().name()).ends_with("document"))
-            typedFound = true;
-    }
-    check(typedFound, "the typed text is not in a well-formed main part");
+    const std::string* main = package.find(mainPartName(package));
+    check(main != nullptr, "the saved document has no main part");
+    check(main->find(kTyped) != std::string::npos, "the typed text is not in the main part");
+    if (const char* fault = strictXmlFault(*main))
+        vardex::fuzz::fail(fault);
 }
 
 void checkDocument(const std::string& templatePath, bool readable, vardex::fuzz::Taker& take) {

@@ -25,42 +25,6 @@ using vardex::fuzz::check;
 
 namespace {
 
-// The code points of s when it is well-formed UTF-8 (shortest forms, no surrogates, at
-// most U+10FFFF), else nothing.
-std::optional<std::vector<char32_t>> decodeUtf8(std::string_view s) {
-    std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        char32_t cp, min;
-        if (c < 0x80) {
-            len = 1, cp = c, min = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2, cp = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3, cp = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4, cp = c & 0x07, min = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (i + len > s.size())
-            return std::nullopt;
-        for (std::size_t k = 1; k < len; ++k) {
-            const unsigned char t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return std::nullopt;
-            cp = cp << 6 | (t & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return std::nullopt;
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
-
 // The whole of gbk through the system's converter, or nothing when it refuses any byte.
 std::optional<std::string> systemGbkToUtf8(std::string_view gbk) {
     iconv_t cd = iconv_open("UTF-8", "GBK");
@@ -88,7 +52,7 @@ std::string replacementsAsQuestionMarks(std::string text) {
 
 void checkDecoding(std::string_view bytes) {
     const std::string text = gbkToUtf8(bytes);
-    check(decodeUtf8(text).has_value(), "gbkToUtf8 gave invalid UTF-8");
+    check(vardex::fuzz::decodeUtf8(text).has_value(), "gbkToUtf8 gave invalid UTF-8");
     check(gbkToUtf8(utf8ToGbk(text)) == replacementsAsQuestionMarks(text),
           "GBK text does not survive encoding back and decoding");
     if (std::optional<std::string> expected = systemGbkToUtf8(bytes))
@@ -97,9 +61,9 @@ void checkDecoding(std::string_view bytes) {
 
 void checkEncoding(std::string_view bytes) {
     const std::string back = gbkToUtf8(utf8ToGbk(bytes));
-    const std::optional<std::vector<char32_t>> after = decodeUtf8(back);
+    const std::optional<std::vector<char32_t>> after = vardex::fuzz::decodeUtf8(back);
     check(after.has_value(), "utf8ToGbk gave GBK that decodes to invalid UTF-8");
-    const std::optional<std::vector<char32_t>> before = decodeUtf8(bytes);
+    const std::optional<std::vector<char32_t>> before = vardex::fuzz::decodeUtf8(bytes);
     if (!before)
         return;
     check(before->size() == after->size(), "utf8ToGbk lost or added characters");

@@ -303,3 +303,47 @@ TEST(OfficeDocx, MarkupNestedTooDeepIsRefused) {
     EXPECT_EQ(cellsOf(written.body.child("w:tbl")),
               (std::vector<std::vector<std::string>>{{"声时"}}));
 }
+
+// A template whose text the word processor would refuse (bytes that are not UTF-8, a
+// control character written as itself or as a character reference) is refused at open,
+// not turned into a report that will not open; a declaration naming another encoding, or
+// malformed, gives way to the standard one, since the part is written in UTF-8.
+TEST(OfficeDocx, TemplateTextMustBeXmlAndTheDeclarationSaysUtf8) {
+    TempDir dir;
+    auto word = createDocxWordApplication();
+    auto documents = word->documents();
+    for (const std::string& bad : {std::string("<w:p><w:r><w:t>\xB2\xE2\xBE\xE0</w:t></w:r></w:p>"),
+                                   std::string("<w:p><w:r><w:t>a&#1;b</w:t></w:r></w:p>"),
+                                   std::string("<w:p><w:r><w:t>a\x02"
+                                               "b</w:t></w:r></w:p>"),
+                                   std::string("<w:p w:rsidR=\"&#xFFFF;\"/>")}) {
+        EXPECT_FALSE(documents->open(templateStartingWith(dir, "bad.docx", bad), {})) << bad;
+        EXPECT_NE(word->lastError().find("无效的字符"), std::string::npos) << word->lastError();
+    }
+
+    for (const char* declaration : {"<?xml version=\"1.0\" encoding=\"GBK\"?>",
+                                    "<?xml version=\"1.0\" versionencoding=\"UTF-8\"?>"}) {
+        OfficePackage package;
+        std::string error;
+        ASSERT_TRUE(package.readFile(templatePath(), &error)) << error;
+        std::string xml = *package.find("word/document.xml");
+        xml.replace(0, xml.find("?>") + 2, declaration);
+        package.set("word/document.xml", xml);
+        std::string bytes;
+        ASSERT_TRUE(package.write(bytes, &error)) << error;
+        const std::string path = dir.file("declared.docx");
+        std::ofstream(path, std::ios::binary) << bytes;
+
+        auto doc = documents->open(path, {});
+        ASSERT_TRUE(doc) << word->lastError();
+        ASSERT_TRUE(word->selection()->typeText("桩基"));
+        ASSERT_TRUE(doc->saveAs(dir.file("out.docx"), WordSaveAsArgs{})) << word->lastError();
+        OfficePackage written;
+        ASSERT_TRUE(written.readFile(dir.file("out.docx"), &error)) << error;
+        const std::string* main = written.find("word/document.xml");
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->substr(0, main->find("?>") + 2),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+        EXPECT_NE(main->find("桩基"), std::string::npos);
+    }
+}

@@ -54,12 +54,24 @@ struct TextPoint {
     pugi::xml_node before;
 };
 
-// Whether the tree below root is nested deeper than limit, found without recursion.
-bool nestedDeeperThan(pugi::xml_node root, int limit) {
+// Why the tree below root cannot be edited and written as a document, or null: markup
+// nested deeper than kMaxNesting, or a name or text that is not XML text (invalid UTF-8, a
+// control character), which the word processor refuses to open. Walked without recursion.
+const char* treeFault(pugi::xml_node root) {
+    auto isClean = [](pugi::xml_node n) {
+        if (!isXmlText(n.name()) || !isXmlText(n.value()))
+            return false;
+        for (pugi::xml_attribute a : n.attributes())
+            if (!isXmlText(a.name()) || !isXmlText(a.value()))
+                return false;
+        return true;
+    };
     int depth = 1;
     for (pugi::xml_node n = root.first_child(); n;) {
-        if (depth > limit)
-            return true;
+        if (depth > kMaxNesting)
+            return "文档正文的嵌套层次太深。";
+        if (!isClean(n))
+            return "文档正文含有无效的字符。";
         if (pugi::xml_node child = n.first_child()) {
             n = child;
             ++depth;
@@ -73,7 +85,7 @@ bool nestedDeeperThan(pugi::xml_node root, int limit) {
             break;
         n = n.next_sibling();
     }
-    return false;
+    return nullptr;
 }
 
 int intAttribute(pugi::xml_node node, const std::string& name, int fallback) {
@@ -336,8 +348,8 @@ bool DocxDocument::load(const std::string& path, bool readOnly) {
         pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!parsed)
         return damaged(strprintf("文档正文已损坏(%s)。", parsed.description()));
-    if (nestedDeeperThan(m_xml, kMaxNesting))
-        return damaged("文档正文的嵌套层次太深。");
+    if (const char* fault = treeFault(m_xml))
+        return damaged(fault);
 
     pugi::xml_node root = m_xml.document_element();
     std::string rootName = root.name();
@@ -556,6 +568,18 @@ bool DocxDocument::write(const std::string& path) {
         return m_session->fail(strprintf("文件“%s”正被%s打开,无法覆盖。请先关闭它(锁定文件:%s)。",
                                          path.c_str(), holder->c_str(),
                                          officeLockFile(path).c_str()));
+    // The part is written in UTF-8 and starts with the standard declaration saying so,
+    // whatever the template's declaration held.
+    for (pugi::xml_node n = m_xml.first_child(); n;) {
+        const pugi::xml_node next = n.next_sibling();
+        if (n.type() == pugi::node_declaration)
+            m_xml.remove_child(n);
+        n = next;
+    }
+    pugi::xml_node declaration = m_xml.prepend_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
     StringWriter xml;
     m_xml.save(xml, "", pugi::format_raw, pugi::encoding_utf8);
     m_package.set(m_mainPart, std::move(xml.out));

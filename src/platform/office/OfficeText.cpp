@@ -68,6 +68,18 @@ std::string cleanOfficeText(std::string_view text) {
     return out;
 }
 
+bool isXmlText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t n = decode(text, i, cp);
+        if (n == 0 || (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') || cp == 0xFFFE ||
+            cp == 0xFFFF)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 int displayWidth(std::string_view utf8) {
     int width = 0;
     for (std::size_t i = 0; i < utf8.size();) {

@@ -12,6 +12,10 @@ namespace vardex::office {
 // becomes U+FFFD, so nothing disappears without a trace.
 std::string cleanOfficeText(std::string_view text);
 
+// Whether text is valid UTF-8 holding only characters XML 1.0 allows: tab, line feed,
+// carriage return and U+0020 on, bar U+FFFE and U+FFFF.
+bool isXmlText(std::string_view text);
+
 // The width of text in a monospaced grid: 2 for East Asian wide characters, 1 for others.
 int displayWidth(std::string_view utf8);
 
