@@ -54,6 +54,12 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
         fail(error, strprintf("无法保存到 %s", target.c_str()), EISDIR);
         return false;
     }
+    // A file the user may not write (made read-only) is kept, although the folder would let
+    // the new file take its place.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        fail(error, strprintf("无法保存到 %s", target.c_str()), errno);
+        return false;
+    }
     // A new file gets the usual permissions of the user's umask; an existing one keeps its own.
     mode_t mode;
     if (exists) {

@@ -23,8 +23,8 @@ const FileOps& systemFileOps();
 
 // Writes size bytes to path. On failure returns false, leaves an existing file at path as
 // it was, removes the temporary file and puts a message (Chinese, for the user) in error.
-// An existing file keeps its permissions; a symbolic link is followed, so the file it
-// names is replaced and the link stays.
+// An existing file keeps its permissions, and one the user may not write is not replaced;
+// a symbolic link is followed, so the file it names is replaced and the link stays.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* error = nullptr, const FileOps& ops = systemFileOps());
 

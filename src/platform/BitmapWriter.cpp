@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -314,6 +315,17 @@ bool BitmapFileWriter::finish(std::string* error) {
     }
     if (m.rowsLeft != 0) {
         setError(error, "位图文件的像素行不完整。");
+        cancel();
+        return false;
+    }
+    // The last rows may still sit in the buffer: a disk that refuses them shows only in the
+    // flush, as commit alone would put the part written in place of the old picture.
+    errno = 0;
+    if (!m.file->flush()) {
+        const int err = errno;
+        setError(error, strprintf("写入文件 %s 失败: %s", m.path.c_str(),
+                                  err != 0 ? std::strerror(err)
+                                           : m.file->errorString().toStdString().c_str()));
         cancel();
         return false;
     }

@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
+
 #include "CProfile.h"
 #include "TextFormat.h"
 
@@ -20,6 +23,17 @@ std::string waveText(const std::uint8_t (&wave)[kWaveSamples]) {
     }
     return text;
 }
+
+namespace {
+
+// Why the flush of the last write failed: the system's reason (errno was cleared before it),
+// as the file's own error text says nothing when part of the buffer went out.
+std::string writeFailure(const QSaveFile& file) {
+    const int err = errno;
+    return err != 0 ? std::string(std::strerror(err)) : file.errorString().toStdString();
+}
+
+} // namespace
 
 QString waveTextFilePath(const QString& chosenPath) {
     const QFileInfo chosen(chosenPath);
@@ -42,6 +56,15 @@ WaveTextResult writeWaveTextFile(const CProfile* profile, const QString& path, s
             file.cancelWriting();
             return WaveTextResult::WriteFailed;
         }
+    }
+    // A write the buffer held back and the disk then refused shows only here; commit alone
+    // would put the part written in place of the old file.
+    errno = 0;
+    if (!file.flush()) {
+        if (error)
+            *error = writeFailure(file);
+        file.cancelWriting();
+        return WaveTextResult::WriteFailed;
     }
     if (!file.commit()) {
         if (error)
