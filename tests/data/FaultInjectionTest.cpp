@@ -2,7 +2,8 @@
 // the open, a file that arrives in pieces and ends early or runs long (a FIFO fed by a
 // thread, so the reader meets the end or more bytes between two of its reads), a file
 // replaced by another under the same name and a file rewritten in place while it is read.
-// Each load fails cleanly or gives exactly what a load of the bytes it saw gives.
+// Each load fails cleanly or gives exactly what a load of the bytes it saw gives. And a
+// save over a file the user made read-only.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -205,4 +207,34 @@ TEST(FaultInjection, FileRewrittenInPlaceWhileReadLoadsAsTheFileCutWhereItEnded)
             std::mismatch(o.image.begin(), o.image.end(), whole.begin()).first - o.image.begin());
         ASSERT_EQ(o, parsed(cut(image, end))) << "load " << load << ": " << r.message();
     }
+}
+
+// A save over a file the user may not write fails and keeps it, although the folder would
+// let the new file take its place. Root may write every file: then the save runs in a child
+// process that is the user "nobody".
+TEST(FaultInjection, SaveOverAReadOnlyFileFailsAndKeepsIt) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string path = dir.file("original.CS");
+    const std::vector<std::uint8_t> original = distinctiveFileImage(2);
+    TempDir::write(path, original);
+    ::chmod(path.c_str(), 0444);
+    const CProfile edited = fixtures::profileWithVelocities({4, 4, 4});
+    auto save = [&] {
+        std::string error;
+        return writeProfile(edited, path, &error) == -1 && !error.empty();
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(save());
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && save() ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(TempDir::read(path), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
