@@ -347,3 +347,32 @@ TEST(OfficeDocx, TemplateTextMustBeXmlAndTheDeclarationSaysUtf8) {
         EXPECT_NE(main->find("桩基"), std::string::npos);
     }
 }
+
+// Page margins as large as an int holds (a damaged template) leave the text width at its
+// default instead of overflowing into a wrong one.
+TEST(OfficeDocx, HugeMarginsKeepTheDefaultTextWidth) {
+    TempDir dir;
+    OfficePackage package;
+    std::string error;
+    ASSERT_TRUE(package.readFile(templatePath(), &error)) << error;
+    std::string xml = *package.find("word/document.xml");
+    const std::string margins = "w:right=\"1800\"";
+    ASSERT_NE(xml.find(margins), std::string::npos);
+    xml.replace(xml.find(margins), margins.size(), "w:right=\"2147483647\"");
+    xml.replace(xml.find("w:left=\"1800\""), 13, "w:left=\"2147483647\"");
+    package.set("word/document.xml", xml);
+    std::string bytes;
+    ASSERT_TRUE(package.write(bytes, &error)) << error;
+    std::ofstream(dir.file("margins.docx"), std::ios::binary) << bytes;
+
+    auto word = createDocxWordApplication();
+    auto doc = word->documents()->open(dir.file("margins.docx"), {});
+    ASSERT_TRUE(doc) << word->lastError();
+    ASSERT_TRUE(doc->tables()->add(*word->selection()->range(), 1, 2, kWordTableBehavior, 0));
+    ASSERT_TRUE(doc->saveAs(dir.file("out.docx"), WordSaveAsArgs{})) << word->lastError();
+    WrittenDocument written(dir.file("out.docx"));
+    // The default: an A4 page less Word's margins, 8306 twips, in two columns.
+    EXPECT_STREQ(
+        written.body.child("w:tbl").child("w:tblGrid").child("w:gridCol").attribute("w:w").value(),
+        "4153");
+}

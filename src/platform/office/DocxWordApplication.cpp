@@ -386,11 +386,13 @@ bool DocxDocument::load(const std::string& path, bool readOnly) {
         return damaged("缺少文档正文。");
 
     if (pugi::xml_node sect = m_body.child(m_sectPr.c_str())) {
-        int width = intAttribute(sect.child(w("pgSz").c_str()), w("w"), 11906);
+        // In a wider type: a damaged file's sizes may be anything an int holds.
+        long long width = intAttribute(sect.child(w("pgSz").c_str()), w("w"), 11906);
         pugi::xml_node margins = sect.child(w("pgMar").c_str());
-        width -= intAttribute(margins, w("left"), 1800) + intAttribute(margins, w("right"), 1800);
+        width -= static_cast<long long>(intAttribute(margins, w("left"), 1800)) +
+                 intAttribute(margins, w("right"), 1800);
         if (width > 1000 && width < 100000)
-            m_textWidth = width;
+            m_textWidth = int(width);
     }
 
     // The insertion point: the start of the first paragraph (made when there is none).
