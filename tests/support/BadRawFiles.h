@@ -37,33 +37,62 @@ struct BadRawFile {
 // Offsets in the file: the header's point count, and in a record its label and wave delay.
 constexpr std::size_t kPointCountAt = 188;
 
-inline CProfile smallGridTest() {
+// 12 points in 4 rows of 3, or in one column (a pile, whose PSD is computed).
+inline CProfile smallGridTest(int columns = 3) {
     SimulationOptions o;
     o.points = 12;
-    o.columns = 3;
+    o.columns = columns;
     o.seed = 7;
     return simulateProfile(o);
 }
 
-// The image of the small grid test after change has been applied to it.
-inline std::vector<std::uint8_t> changedImage(const std::function<void(CProfile&)>& change) {
-    CProfile p = smallGridTest();
+// The image of the small grid test (or pile) after change has been applied to it.
+inline std::vector<std::uint8_t> changedImage(const std::function<void(CProfile&)>& change,
+                                              int columns = 3) {
+    CProfile p = smallGridTest(columns);
     change(p);
     return serializeProfile(p);
 }
 
 // Every float field of the file, header and points, set to v.
-inline std::vector<std::uint8_t> everyFloat(float v) {
-    return changedImage([v](CProfile& p) {
-        ProfileHeader& h = p.mutableHeader();
-        h.startPosition = h.pointSpacing = h.timeCorrection = v;
-        h.velocityExclusionLimit = h.amplitudeExclusionLimit = v;
-        h.velocityObviousAbnormal = h.amplitudeObviousAbnormal = v;
-        for (int i = 0; i < p.pointCount(); ++i) {
-            MeasPoint* m = p.editablePoint(i);
-            m->soundTime = m->amplitude = m->frequency = m->position = v;
-        }
-    });
+inline std::vector<std::uint8_t> everyFloat(float v, int columns = 3) {
+    return changedImage(
+        [v](CProfile& p) {
+            ProfileHeader& h = p.mutableHeader();
+            h.startPosition = h.pointSpacing = h.timeCorrection = v;
+            h.velocityExclusionLimit = h.amplitudeExclusionLimit = v;
+            h.velocityObviousAbnormal = h.amplitudeObviousAbnormal = v;
+            for (int i = 0; i < p.pointCount(); ++i) {
+                MeasPoint* m = p.editablePoint(i);
+                m->soundTime = m->amplitude = m->frequency = m->position = v;
+            }
+        },
+        columns);
+}
+
+// The points' float fields cycling through non-finite, huge and plain values, so that each
+// list of the statistics holds some of each; the header keeps its values.
+inline std::vector<std::uint8_t> mixedFloats(int columns) {
+    const float values[] = {std::nanf(""),
+                            120.5f,
+                            std::numeric_limits<float>::infinity(),
+                            98.25f,
+                            -std::numeric_limits<float>::infinity(),
+                            3e38f,
+                            0.0f,
+                            -3e38f,
+                            std::numeric_limits<float>::denorm_min()};
+    return changedImage(
+        [&](CProfile& p) {
+            for (int i = 0; i < p.pointCount(); ++i) {
+                MeasPoint* m = p.editablePoint(i);
+                m->soundTime = values[std::size_t(i) % std::size(values)];
+                m->amplitude = values[std::size_t(i + 1) % std::size(values)];
+                m->frequency = values[std::size_t(i + 2) % std::size(values)];
+                m->position = values[std::size_t(i + 3) % std::size(values)];
+            }
+        },
+        columns);
 }
 
 // Every text field, the points' labels included, filled with the bytes of fill, repeated
@@ -125,6 +154,13 @@ inline std::vector<BadRawFile> badRawFiles() {
         {"huge-everywhere", everyFloat(fltMax)},
         {"minus-huge-everywhere", everyFloat(-fltMax)},
         {"tiny-everywhere", everyFloat(std::numeric_limits<float>::denorm_min())},
+        {"pile-not-a-number-everywhere", everyFloat(std::nanf(""), 1)},
+        {"pile-infinite-everywhere", everyFloat(inf, 1)},
+        {"pile-huge-everywhere", everyFloat(fltMax, 1)},
+        {"mixed-values", mixedFloats(3)},
+        {"pile-mixed-values", mixedFloats(1)},
+        // A grid whose last row is short: 12 points in rows of 5.
+        {"ragged-grid", changedImage([](CProfile& p) { p.mutableHeader().columnCount = 5; })},
     };
     // Wave delays: the extremes of the field, a delay past the end and before the start of
     // the trace, one per point in turn.
