@@ -119,6 +119,15 @@ protected:
             seen.addWidgets("panel at point " + std::to_string(i), *frame.paraView());
             paint();
         }
+        // The mouse over the trace and the wave rows, and a first arrival picked on the trace:
+        // column and sound-time arithmetic with the file's delays, periods and corrections.
+        QWidget* rows = report->wavePage()->viewport();
+        QTest::mouseMove(rows, QPoint(200, 30));
+        QTest::mouseMove(wave->viewport(), QPoint(120, 40));
+        QTest::mouseClick(wave->viewport(), Qt::LeftButton, {}, QPoint(120, 40));
+        seen.addWidgets("panel after a pick", *frame.paraView());
+        seen.addModel("table after a pick", *frame.sectionDataView()->model());
+        paint();
         SingleWaveDisplay spectrum = wave->display();
         spectrum.timeDomain = false;
         wave->setDisplay(spectrum);
@@ -184,6 +193,8 @@ protected:
     MessageRecorder messages;
     CVardexDoc doc;
     SeenTexts seen;
+
+    BadInput() { messages.answer = SaveChoice::Discard; } // a picked arrival is let go
 };
 
 } // namespace
