@@ -338,7 +338,9 @@ ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t
 }
 
 ReadResult readProfile(CProfile& profile, const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO in the file's place that nobody writes to would hold
+    // the open for ever. The reads then wait as usual (a FIFO without a writer ends at once).
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return refusal(FileProblem::CannotOpen,
                        strprintf("无法打开 %s：%s", path.c_str(), openErrorText(errno).c_str()));
@@ -346,6 +348,8 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -60,8 +61,11 @@ public:
         : m_path(path) {
         ::signal(SIGPIPE, SIG_IGN); // a reader that stops early must not end the test
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        m_writer = std::thread([this, bytes = std::move(bytes), piece] {
-            int fd = ::open(m_path.c_str(), O_WRONLY); // waits for the reader
+        // The write end is open before the reader comes (read and write: no wait for a
+        // reader), so the reader never finds the FIFO without a writer.
+        const int fd = ::open(m_path.c_str(), O_RDWR);
+        EXPECT_GE(fd, 0);
+        m_writer = std::thread([fd, bytes = std::move(bytes), piece] {
             for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += piece)
                 if (::write(fd, bytes.data() + at, std::min(piece, bytes.size() - at)) < 0)
                     break;
@@ -70,7 +74,7 @@ public:
         });
     }
     ~FedFifo() {
-        // A reader that never opened the FIFO leaves the writer waiting: open it here.
+        // A reader that stopped early can leave the writer waiting on a full FIFO.
         int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
         std::uint8_t sink[4096];
         while (fd >= 0 && ::read(fd, sink, sizeof sink) > 0) {
@@ -237,4 +241,28 @@ TEST(FaultInjection, SaveOverAReadOnlyFileFailsAndKeepsIt) {
     }
     EXPECT_EQ(TempDir::read(path), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A FIFO nobody writes to (a file replaced by one between the folder's listing and the
+// pick): refused at once as holding nothing, instead of waiting for a writer for ever.
+TEST(FaultInjection, FifoWithoutAWriterIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string path = dir.file("pipe.CS");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::atomic<bool> done{false}, rescued{false};
+    std::thread watchdog([&] {
+        for (int k = 0; k < 2000 && !done; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) { // the reader waits in its open: a writer that closes at once frees it
+            rescued = true;
+            ::close(::open(path.c_str(), O_WRONLY));
+        }
+    });
+    CProfile p;
+    ReadResult r = readProfile(p, path);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "the reader waited for a writer";
+    EXPECT_TRUE(r.refused());
+    EXPECT_TRUE(r.has(FileProblem::TooShort)) << r.message();
 }
