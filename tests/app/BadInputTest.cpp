@@ -17,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 #include "AppTestSupport.h"
 #include "BadRawFiles.h"
@@ -261,8 +262,8 @@ TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTex
 }
 
 // The print settings file: missing, empty, garbage, without its section line, with numbers
-// no int holds, invalid GBK, a line of a megabyte, a folder in its place. The report draws
-// every page with its decorations and page numbers, writes its PDF, and the print-parameter
+// no int holds, invalid GBK, a line of a megabyte, a folder or a FIFO in its place. The report
+// draws every page with its decorations and page numbers, writes its PDF, and the print-parameter
 // dialog opens on the file; nothing crashes and no text shows "nan" or "inf".
 TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
     const std::string good = dir.file("good.CS");
@@ -307,6 +308,7 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
         {"megabyte-line", "[Data]\r\n" + std::string(1 << 20, 'x') + settings("1")},
         {"bare-line-ends", "[Data]\r" + utf8ToGbk("页码打印=1\r页码格式=4")},
         {"folder", {}, true},
+        {"fifo", {}}, // nobody writes to it: read, it would never end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,6 +316,8 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
         const std::string ini = folder.file("printini.ini");
         if (c.folder)
             std::filesystem::create_directory(ini);
+        else if (std::string(c.name) == "fifo")
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
         else if (std::string(c.name) != "missing")
             TempDir::write(ini, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
         const PrintSettings from = PrintSettings::inFolder(folder.path());
@@ -343,8 +347,8 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
     }
 }
 
-// The Word template of 数据导入WORD: missing, empty, not a zip archive, a folder, a zip
-// without word/document.xml, a document part that is no XML. The command tells the user
+// The Word template of 数据导入WORD: missing, empty, not a zip archive, a folder or a FIFO, a
+// zip without word/document.xml, a document part that is no XML. The command tells the user
 // that the template cannot be opened and where it belongs; the report of the last export
 // stays as it was and nothing is handed to the desktop.
 using BadTemplate = fixtures::OfficeCommandTest;
@@ -367,6 +371,7 @@ TEST_F(BadTemplate, EveryDamagedWordTemplateIsToldAndLeavesTheLastReport) {
         {"empty", {}},
         {"text", bytes("not a zip archive")},
         {"folder", {}, true},
+        {"fifo", {}}, // nobody writes to it: read, it would never end
         {"no-document-part", bytes(storedZip({{"[Content_Types].xml", "<Types/>"}}))},
         {"document-part-not-xml", bytes(storedZip({{"word/document.xml", "<w:document><"}}))},
         {"document-part-empty", bytes(storedZip({{"word/document.xml", ""}}))},
@@ -378,6 +383,8 @@ TEST_F(BadTemplate, EveryDamagedWordTemplateIsToldAndLeavesTheLastReport) {
         const std::string templatePath = folder.file(kWordTemplateName);
         if (c.folder)
             std::filesystem::create_directory(templatePath);
+        else if (std::string(c.name) == "fifo")
+            ASSERT_EQ(::mkfifo(templatePath.c_str(), 0600), 0);
         else if (std::string(c.name) != "missing")
             TempDir::write(templatePath, c.bytes);
         TempDir::write(report, lastReport);
