@@ -26,7 +26,7 @@
 namespace vardex::fixtures {
 
 struct BadRawFile {
-    enum class Place { File, Folder, Unreadable, Missing };
+    enum class Place { File, Folder, Unreadable, Missing, Fifo };
     std::string name; // also the file's name, with ".CS"
     std::vector<std::uint8_t> bytes;
     Place place = Place::File;
@@ -140,6 +140,7 @@ inline std::vector<BadRawFile> badRawFiles() {
         {"32767-announced-3-present", threeOfMany, Place::File, false, true},
         {"folder", {}, Place::Folder, true},
         {"vanished", {}, Place::Missing, true}, // listed once, removed before the open
+        {"fifo-without-writer", {}, Place::Fifo, true},
         {"no-permission", good, Place::Unreadable, true},
         // Lead bytes with no trail byte, bytes GBK never uses, a lead byte just before the
         // NUL, and a trail byte that is not one.
@@ -221,6 +222,10 @@ inline std::string placeBadRawFile(const BadRawFile& c, const TempDir& dir) {
     }
     if (c.place == BadRawFile::Place::Missing)
         return path;
+    if (c.place == BadRawFile::Place::Fifo) {
+        ::mkfifo(path.c_str(), 0600);
+        return path;
+    }
     TempDir::write(path, c.bytes);
     if (c.place == BadRawFile::Place::Unreadable)
         ::chmod(path.c_str(), 0);
