@@ -23,7 +23,14 @@ struct MeasPoint {
     float velocity = 0;                // 声速, km/s (mm/us), derived
     float psd = 0;                     // PSD slope criterion, us²/m, derived
     char pointNote[kPointNoteBytes] = {}; // memory only; nothing shows it
-    std::uint8_t wave[kWaveSamples] = {}; // samples every samplingPeriod() us, zero line 127/128
+    std::uint8_t wave[kWaveSamples]; // samples every samplingPeriod() us, zero line 127/128
+
+    // Every field zero, the waveform included.
+    MeasPoint() : wave{} {}
+    // For the reader, which copies the waveform in at once: the samples are not zeroed
+    // first (on the largest file that halves the work of making the points).
+    struct WaveToFill {};
+    explicit MeasPoint(WaveToFill) {}
 };
 
 } // namespace vardex

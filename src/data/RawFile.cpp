@@ -268,16 +268,16 @@ ReadResult parseImpl(CProfile& profile, const std::uint8_t* head, std::size_t he
         got += n;
         ended = ended || n < pieceRecords * kRecordBytes;
         for (std::size_t k = 0; k < pieceRecords; ++k) {
-            MeasPoint& p = points.emplace_back();
             std::size_t at = kRecordBytes * k;
             if (at + kRecordBytes <= n) {
                 WholeReader rec(data + at);
-                parseRecord(rec, p);
+                parseRecord(rec, points.emplace_back(MeasPoint::WaveToFill{}));
             } else if (at < n) {
                 Reader rec(data, n, at);
-                parseRecord(rec, p);
+                parseRecord(rec, points.emplace_back());
             } else {
-                p.distance = header.distance; // nothing of this record is in the file
+                // nothing of this record is in the file
+                points.emplace_back().distance = header.distance;
             }
         }
     }

@@ -65,27 +65,32 @@ void sortDescending(float* values, int n) {
     thread_local std::vector<std::uint32_t> keys, scratch;
     keys.resize(n);
     scratch.resize(n);
+    // The keys and the counts of all three 11-bit digits in one walk.
+    std::uint32_t counts[3][2048] = {};
     for (int i = 0; i < n; ++i) {
         std::uint32_t bits;
         std::memcpy(&bits, &values[i], sizeof bits);
         std::uint32_t ascending = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-        keys[i] = ~ascending;
+        std::uint32_t key = ~ascending;
+        keys[i] = key;
+        ++counts[0][key & 2047u];
+        ++counts[1][(key >> 11) & 2047u];
+        ++counts[2][key >> 22];
     }
-    // Three passes of 11 bits, least significant first; each pass is stable.
+    // Three stable passes, least significant digit first.
     std::uint32_t* from = keys.data();
     std::uint32_t* to = scratch.data();
-    for (int shift = 0; shift < 32; shift += 11) {
-        std::uint32_t counts[2048] = {};
-        for (int i = 0; i < n; ++i)
-            ++counts[(from[i] >> shift) & 2047u];
+    for (int digit = 0; digit < 3; ++digit) {
+        std::uint32_t* start = counts[digit];
         std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) {
-            std::uint32_t here = c;
-            c = sum;
+        for (int d = 0; d < 2048; ++d) {
+            std::uint32_t here = start[d];
+            start[d] = sum;
             sum += here;
         }
+        const int shift = 11 * digit;
         for (int i = 0; i < n; ++i)
-            to[counts[(from[i] >> shift) & 2047u]++] = from[i];
+            to[start[(from[i] >> shift) & 2047u]++] = from[i];
         std::swap(from, to);
     }
     for (int i = 0; i < n; ++i) {

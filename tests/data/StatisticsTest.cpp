@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "ProfileBuilder.h"
@@ -136,4 +138,23 @@ TEST(Statistics, SortedResultDoesNotDependOnOrder) {
     EXPECT_EQ(ra.mean, rb.mean);
     EXPECT_EQ(ra.critical, rb.critical);
     EXPECT_EQ(a, b); // sorted in place, largest first
+}
+
+TEST(Statistics, LongListsSortLikeShortOnes) {
+    // Long lists take another sort than short ones; both must give the same order.
+    std::vector<float> values;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        float v = float(int(state >> 8) % 20001 - 10000) / 97.0f;
+        values.push_back(i % 50 == 0 ? 0.0f : i % 77 == 0 ? -0.0f : v);
+    }
+    values.push_back(3.4e38f);
+    values.push_back(-3.4e38f);
+    values.push_back(1e-45f);
+    std::vector<float> expect = values;
+    std::sort(expect.begin(), expect.end(), std::greater<float>());
+    BasicStats s = basicStats(values.data(), int(values.size()));
+    EXPECT_EQ(values, expect);
+    EXPECT_TRUE(std::isfinite(s.mean));
 }
