@@ -529,7 +529,9 @@ void CMainFrame::updateRecentMenu() {
         m_recentPlaceholder->setVisible(paths.isEmpty());
 }
 
-void CMainFrame::onPrintSetup() { showPrintSetup(this); }
+void CMainFrame::onPrintSetup() {
+    showPrintSetup(this);
+}
 
 QString CMainFrame::droppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls())

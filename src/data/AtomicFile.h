@@ -11,9 +11,9 @@
 namespace vardex {
 
 struct FileOps {
-    std::function<int(char* pathTemplate)> makeTemp;           // mkstemp
+    std::function<int(char* pathTemplate)> makeTemp; // mkstemp
     std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
-    std::function<int(int fd)> sync;                            // fsync
+    std::function<int(int fd)> sync; // fsync
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> rename;
     std::function<int(const char* path)> unlink;

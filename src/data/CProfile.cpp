@@ -47,7 +47,9 @@ std::string CProfile::projectName() const {
 std::string CProfile::memberName() const {
     return gbkToUtf8(fieldBytes(m_header.memberName, sizeof m_header.memberName));
 }
-std::string CProfile::testDate() const { return gbkToUtf8(testDateBytes()); }
+std::string CProfile::testDate() const {
+    return gbkToUtf8(testDateBytes());
+}
 std::string CProfile::testDateBytes() const {
     return fieldBytes(m_header.testDate, sizeof m_header.testDate);
 }
@@ -92,7 +94,9 @@ void CProfile::setPoints(std::vector<MeasPoint> points) {
     m_hasCurrentPoint = 0;
 }
 
-ViewRefresher& CProfile::views() const { return m_views ? *m_views : noViewRefresher(); }
+ViewRefresher& CProfile::views() const {
+    return m_views ? *m_views : noViewRefresher();
+}
 
 void CProfile::markModified() {
     if (m_modified)
@@ -187,12 +191,12 @@ void CProfile::recompute() {
     ProfileStats& s = m_stats;
     if (m_header.judgeMode == 0) {
         bool grid = !single;
-        IterativeStats v = iterativeStats(velocities, nv,
-                                          finiteFloat(m_header.velocityExclusionLimit), grid);
+        IterativeStats v =
+            iterativeStats(velocities, nv, finiteFloat(m_header.velocityExclusionLimit), grid);
         s.velocityMean = v.mean, s.velocityStdDev = v.stdDev, s.velocityCv = v.cv;
         s.velocityCritical = v.critical, s.velocityAdjacent = v.adjacent;
-        IterativeStats a = iterativeStats(amplitudes, na,
-                                          finiteFloat(m_header.amplitudeExclusionLimit), grid);
+        IterativeStats a =
+            iterativeStats(amplitudes, na, finiteFloat(m_header.amplitudeExclusionLimit), grid);
         s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
         s.amplitudeCritical = a.critical, s.amplitudeAdjacent = a.adjacent;
         IterativeStats f = iterativeStats(frequencies, nf, 0.0f, grid);
@@ -219,7 +223,9 @@ int CProfile::abnormalPointCount() const {
 
 // --- setters --------------------------------------------------------------------------
 
-void CProfile::refreshTable() const { views().fillTable(); }
+void CProfile::refreshTable() const {
+    views().fillTable();
+}
 
 void CProfile::setTestDate(const std::string& text) {
     if (storeText(m_header.testDate, text))

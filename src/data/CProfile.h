@@ -74,9 +74,15 @@ public:
     void recompute();
     int abnormalPointCount() const;
     // The one abnormal test of tables, chart and report: strictly below the critical value.
-    bool isVelocityAbnormal(const MeasPoint& p) const { return p.velocity < m_stats.velocityCritical; }
-    bool isAmplitudeAbnormal(const MeasPoint& p) const { return p.amplitude < m_stats.amplitudeCritical; }
-    bool isAbnormal(const MeasPoint& p) const { return isVelocityAbnormal(p) || isAmplitudeAbnormal(p); }
+    bool isVelocityAbnormal(const MeasPoint& p) const {
+        return p.velocity < m_stats.velocityCritical;
+    }
+    bool isAmplitudeAbnormal(const MeasPoint& p) const {
+        return p.amplitude < m_stats.amplitudeCritical;
+    }
+    bool isAbnormal(const MeasPoint& p) const {
+        return isVelocityAbnormal(p) || isAmplitudeAbnormal(p);
+    }
 
     // --- text setters (UTF-8 in; stored as GBK, cut to the field) -------------------------
     void setTestDate(const std::string& text);

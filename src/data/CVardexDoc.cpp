@@ -17,7 +17,9 @@ void CVardexDoc::setViewRefresher(ViewRefresher* views) {
         p->setViewRefresher(views);
 }
 
-ViewRefresher& CVardexDoc::views() const { return m_views ? *m_views : noViewRefresher(); }
+ViewRefresher& CVardexDoc::views() const {
+    return m_views ? *m_views : noViewRefresher();
+}
 
 ReadResult CVardexDoc::load(const std::string& path, bool fromList) {
     // The file is read into a new profile first, so that a refused file keeps the test
@@ -43,15 +45,21 @@ ReadResult CVardexDoc::load(const std::string& path, bool fromList) {
     return result;
 }
 
-ReadResult CVardexDoc::OnOpenDocument(const std::string& path) { return load(path, false); }
-ReadResult CVardexDoc::loadFromList(const std::string& path) { return load(path, true); }
+ReadResult CVardexDoc::OnOpenDocument(const std::string& path) {
+    return load(path, false);
+}
+ReadResult CVardexDoc::loadFromList(const std::string& path) {
+    return load(path, true);
+}
 
 void CVardexDoc::releaseProfiles() {
     m_profiles.clear();
     m_currentProfileIndex = 0;
 }
 
-CProfile* CVardexDoc::currentProfile() { return profileAt(m_currentProfileIndex); }
+CProfile* CVardexDoc::currentProfile() {
+    return profileAt(m_currentProfileIndex);
+}
 const CProfile* CVardexDoc::currentProfile() const {
     return const_cast<CVardexDoc*>(this)->profileAt(m_currentProfileIndex);
 }
@@ -88,7 +96,9 @@ void CVardexDoc::setPointValue(int index, int column, float value) {
     }
 }
 
-void CVardexDoc::notifyPointSelected() { views().repaintWavePage(); }
+void CVardexDoc::notifyPointSelected() {
+    views().repaintWavePage();
+}
 
 bool CVardexDoc::saveProfile(std::string* error) {
     CProfile* p = profileAt(0);

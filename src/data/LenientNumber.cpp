@@ -1,10 +1,10 @@
 #include "LenientNumber.h"
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <charconv>
 #include <system_error>
 
 namespace vardex {
@@ -14,7 +14,9 @@ namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t skipBlanks(std::string_view t) {
     std::size_t i = 0;
@@ -105,7 +107,9 @@ double lenientToDouble(std::string_view text) {
     return v;
 }
 
-float lenientToFloat(std::string_view text) { return finiteFloat(lenientToDouble(text)); }
+float lenientToFloat(std::string_view text) {
+    return finiteFloat(lenientToDouble(text));
+}
 
 int lenientToInt(std::string_view text) {
     std::size_t i = skipBlanks(text);

@@ -11,19 +11,19 @@ constexpr int kLabelBytes = 7;
 constexpr int kPointNoteBytes = 20;
 
 struct MeasPoint {
-    char label[kLabelBytes] = {};      // 测点序号, GBK, NUL-terminated ("001")
-    float soundTime = 0;               // 声时, us, sound-time correction already subtracted
-    float amplitude = 0;               // 幅值, dB
-    float position = 0;                // 位置 (depth), m
-    float frequency = 0;               // 主频, kHz
-    std::uint8_t waveExtra[4] = {};    // kept; travels with a copied waveform
-    std::int32_t waveDelay = 0;        // sample offset of the stored waveform
-    std::uint8_t pointExtra[4] = {};   // kept
-    std::int16_t distance = 0;         // 测距 of this point, mm
-    float velocity = 0;                // 声速, km/s (mm/us), derived
-    float psd = 0;                     // PSD slope criterion, us²/m, derived
+    char label[kLabelBytes] = {};         // 测点序号, GBK, NUL-terminated ("001")
+    float soundTime = 0;                  // 声时, us, sound-time correction already subtracted
+    float amplitude = 0;                  // 幅值, dB
+    float position = 0;                   // 位置 (depth), m
+    float frequency = 0;                  // 主频, kHz
+    std::uint8_t waveExtra[4] = {};       // kept; travels with a copied waveform
+    std::int32_t waveDelay = 0;           // sample offset of the stored waveform
+    std::uint8_t pointExtra[4] = {};      // kept
+    std::int16_t distance = 0;            // 测距 of this point, mm
+    float velocity = 0;                   // 声速, km/s (mm/us), derived
+    float psd = 0;                        // PSD slope criterion, us²/m, derived
     char pointNote[kPointNoteBytes] = {}; // memory only; nothing shows it
-    std::uint8_t wave[kWaveSamples]; // samples every samplingPeriod() us, zero line 127/128
+    std::uint8_t wave[kWaveSamples];      // samples every samplingPeriod() us, zero line 127/128
 
     // Every field zero, the waveform included.
     MeasPoint() : wave{} {}

@@ -10,12 +10,12 @@ namespace vardex {
 struct ProfileHeader {
     char fileTag[3] = {};
     char headerText1[10] = {};
-    char testDate[21] = {};     // 检测日期, "2008年03月05日" (14 GBK bytes and NUL)
-    char projectName[100] = {}; // 工程名称
-    char memberName[20] = {};   // 试块名称
-    std::int16_t distance = 0;  // 测距, mm
-    float startPosition = 0;    // 起始位置, m
-    float pointSpacing = 0;     // 测点间距, m
+    char testDate[21] = {};       // 检测日期, "2008年03月05日" (14 GBK bytes and NUL)
+    char projectName[100] = {};   // 工程名称
+    char memberName[20] = {};     // 试块名称
+    std::int16_t distance = 0;    // 测距, mm
+    float startPosition = 0;      // 起始位置, m
+    float pointSpacing = 0;       // 测点间距, m
     std::int16_t columnCount = 0; // 1 or less: single column; more: grid, row after row
     std::uint8_t reserved1[10] = {};
     std::int16_t samplingChannel = 0; // 采样通道

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <type_traits>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include "AtomicFile.h"
@@ -29,7 +29,9 @@ public:
         m_at += N;
     }
     void bytes(void* field, std::size_t n) { std::memcpy(field, m_at, n), m_at += n; }
-    template <typename T> void value(T& field) { bytes(&field, std::integral_constant<std::size_t, sizeof(T)>()); }
+    template <typename T> void value(T& field) {
+        bytes(&field, std::integral_constant<std::size_t, sizeof(T)>());
+    }
     void skip(std::size_t n) { m_at += n; }
 
 private:

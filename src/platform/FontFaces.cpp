@@ -6,7 +6,7 @@
 namespace vardex {
 
 void installFontSubstitutions() {
-    const QStringList song = {"AR PL UMing CN", "AR PL UMing TW", "AR PL UMing HK",
+    const QStringList song = {"AR PL UMing CN",    "AR PL UMing TW",    "AR PL UMing HK",
                               "WenQuanYi Zen Hei", "Noto Serif CJK SC", "DejaVu Sans"};
     const QStringList hei = {"WenQuanYi Zen Hei", "Noto Sans CJK SC", "AR PL UMing CN",
                              "DejaVu Sans"};

@@ -39,9 +39,9 @@ TEST(Document, OpenRecomputesRebuildsAndListsTheFolder) {
     EXPECT_EQ(doc.profileAt(1), nullptr);
     EXPECT_EQ(doc.dataPaths()[0], a);
     EXPECT_FLOAT_EQ(doc.currentProfile()->points()[0].velocity, 4.0f);
-    EXPECT_EQ(views.calls, (std::vector<std::string>{"rebuildTable", "refreshFields",
-                                                     "rebuildTable", "listDataFiles " + a,
-                                                     "unmodified"}));
+    EXPECT_EQ(views.calls,
+              (std::vector<std::string>{"rebuildTable", "refreshFields", "rebuildTable",
+                                        "listDataFiles " + a, "unmodified"}));
 }
 
 TEST(Document, RefusedFileKeepsTheLoadedTest) {
@@ -69,9 +69,9 @@ TEST(Document, ListPickChangesTheSavedFile) {
     views.calls.clear();
     doc.loadFromList(b);
     EXPECT_EQ(doc.dataPaths()[0], b);
-    EXPECT_EQ(views.calls, (std::vector<std::string>{"rebuildTable", "refreshFields",
-                                                     "rebuildTable", "refreshFields",
-                                                     "repaintWavePage", "unmodified"}));
+    EXPECT_EQ(views.calls,
+              (std::vector<std::string>{"rebuildTable", "refreshFields", "rebuildTable",
+                                        "refreshFields", "repaintWavePage", "unmodified"}));
     doc.setPointValue(0, 4, 100.0f);
     ASSERT_TRUE(doc.saveProfile());
     CProfile back;

@@ -145,7 +145,7 @@ TEST(Editing, TextSettersCutWithoutSplittingCharacters) {
         longName += "桩"; // 24 GBK bytes; the member field keeps 19
     p.setMemberName(longName);
     EXPECT_EQ(p.memberName(), longName.substr(0, 9 * 3)); // nine characters, 18 bytes
-    p.setProjectName("测试😀工程"); // GBK has no emoji
+    p.setProjectName("测试😀工程");                        // GBK has no emoji
     EXPECT_EQ(p.projectName(), "测试?工程");
     p.setTestDate("2008年03月05日");
     std::string bytes = p.testDateBytes();

@@ -6,8 +6,8 @@ using namespace vardex;
 using vardex::fixtures::profileWithVelocities;
 
 TEST(Model, SamplingPeriodByCode) {
-    const std::pair<int, float> cases[] = {{0, 0.05f}, {1, 0.1f}, {2, 0.2f}, {3, 0.4f},
-                                           {4, 0.8f},  {5, 1.6f}, {6, 3.2f}, {7, 6.4f},
+    const std::pair<int, float> cases[] = {{0, 0.05f}, {1, 0.1f}, {2, 0.2f},  {3, 0.4f},
+                                           {4, 0.8f},  {5, 1.6f}, {6, 3.2f},  {7, 6.4f},
                                            {-1, 0.4f}, {8, 0.4f}, {100, 0.4f}};
     for (auto [code, period] : cases) {
         CProfile p;

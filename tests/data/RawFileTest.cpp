@@ -175,7 +175,10 @@ TEST(RawFile, FailedSaveKeepsTheOldFile) {
         FileOps ops = systemFileOps();
         int writes = 0;
         if (step == 0)
-            ops.makeTemp = [](char*) { errno = EACCES; return -1; };
+            ops.makeTemp = [](char*) {
+                errno = EACCES;
+                return -1;
+            };
         if (step == 1) // full disk after the first chunk
             ops.write = [writes](int fd, const void* d, std::size_t n) mutable -> ssize_t {
                 if (writes++ > 0) {
@@ -185,11 +188,21 @@ TEST(RawFile, FailedSaveKeepsTheOldFile) {
                 return ::write(fd, d, n < 100 ? n : 100);
             };
         if (step == 2)
-            ops.sync = [](int) { errno = EIO; return -1; };
+            ops.sync = [](int) {
+                errno = EIO;
+                return -1;
+            };
         if (step == 3)
-            ops.close = [](int fd) { ::close(fd); errno = EIO; return -1; };
+            ops.close = [](int fd) {
+                ::close(fd);
+                errno = EIO;
+                return -1;
+            };
         if (step == 4)
-            ops.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
+            ops.rename = [](const char*, const char*) {
+                errno = EXDEV;
+                return -1;
+            };
         return ops;
     };
     for (int step = 0; step < 5; ++step) {

@@ -15,7 +15,7 @@ TEST(Statistics, LambdaCoefficients) {
     struct Case {
         int k, table;
         float lambda;
-    } cases[] = {{5, 1, 1.65f},   {20, 1, 1.65f},  {21, 1, 1.67f},  {83, 1, 2.255f},
+    } cases[] = {{5, 1, 1.65f},   {20, 1, 1.65f},  {21, 1, 1.67f},   {83, 1, 2.255f},
                  {84, 1, 2.26f},  {85, 1, 2.265f}, {101, 1, 2.326f}, {200, 1, 2.50f},
                  {155, 2, 1.76f}, {160, 3, 1.59f}, {5, 3, 1.05f}};
     for (const Case& c : cases)
@@ -118,7 +118,7 @@ TEST(Statistics, NoNaNFromZeroMeansOrDamagedValues) {
 
 TEST(Statistics, PsdSlopeCriterion) {
     CProfile p = profileWithVelocities({4, 5, 4, 4}, 1000); // 250, 200, 250, 250 us
-    p.editablePoint(3)->position = p.points()[2].position;   // same depth: no slope
+    p.editablePoint(3)->position = p.points()[2].position;  // same depth: no slope
     p.recompute();
     EXPECT_EQ(p.points()[0].psd, 0.0f);
     EXPECT_FLOAT_EQ(p.points()[1].psd, 50.0f * 50.0f / 0.25f);

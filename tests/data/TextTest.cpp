@@ -13,7 +13,10 @@ TEST(Text, GbkBothWays) {
     EXPECT_EQ(gbkToUtf8("\xB5\xA5\xC1\xD0\xB2\xE2\xCA\xD4"), "单列测试");
     EXPECT_EQ(gbkToUtf8("abc"), "abc");
     // An undecodable byte becomes U+FFFD and the text after it survives.
-    EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(gbkToUtf8("a\xFF"
+                        "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(gbkToUtf8("\xB5"), "\xEF\xBF\xBD"); // a lead byte at the end
     EXPECT_EQ(utf8ToGbk("x\xC3(y"), "x?(y");      // broken UTF-8
     EXPECT_EQ(gbkCutLength("\xB5\xA5\xC1\xD0", 3), 2u);
@@ -23,10 +26,10 @@ TEST(Text, LenientNumbers) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"12a", 12},     {"abc", 0},     {"  1.5", 1.5},  {"-2.25x", -2.25},
-                 {"+7", 7},       {".5", 0.5},    {"5.", 5},       {"1e3", 1000},
-                 {"1e", 1},       {"1e+", 1},     {"", 0},         {"-", 0},
-                 {"inf", 0},      {"nan", 0},     {"0x10", 0},     {"1,5", 1},
+    } cases[] = {{"12a", 12},        {"abc", 0},           {"  1.5", 1.5}, {"-2.25x", -2.25},
+                 {"+7", 7},          {".5", 0.5},          {"5.", 5},      {"1e3", 1000},
+                 {"1e", 1},          {"1e+", 1},           {"", 0},        {"-", 0},
+                 {"inf", 0},         {"nan", 0},           {"0x10", 0},    {"1,5", 1},
                  {"1e400", DBL_MAX}, {"-1e400", -DBL_MAX}, {"1e-400", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(lenientToDouble(c.text), c.value) << c.text;

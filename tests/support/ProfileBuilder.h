@@ -51,18 +51,18 @@ inline std::vector<std::uint8_t> distinctiveFileImage(int n) {
     auto put16 = [&](std::size_t at, std::int16_t v) { std::memcpy(&bytes[at], &v, 2); };
     auto putF = [&](std::size_t at, float v) { std::memcpy(&bytes[at], &v, 4); };
     std::memcpy(&bytes[34], "\xB9\xA4\xB3\xCC", 5); // 工程 and NUL; the rest of the field stays
-    put16(154, 1);     // columnCount
-    put16(156, 300);   // distance
-    put16(178, 3);     // sampling period code
-    putF(182, 0.0f);   // time correction
+    put16(154, 1);                                  // columnCount
+    put16(156, 300);                                // distance
+    put16(178, 3);                                  // sampling period code
+    putF(182, 0.0f);                                // time correction
     put16(188, static_cast<std::int16_t>(n));
-    put16(202, 0);     // judge mode
+    put16(202, 0); // judge mode
     for (int k = 0; k < n; ++k) {
         std::size_t r = kHeaderBytes + kRecordBytes * std::size_t(k);
-        putF(r + 7, 70.0f + k);   // sound time
-        putF(r + 11, 90.0f + k);  // amplitude
-        putF(r + 15, 40.0f + k);  // frequency
-        putF(r + 19, 0.5f * k);   // position
+        putF(r + 7, 70.0f + k);                            // sound time
+        putF(r + 11, 90.0f + k);                           // amplitude
+        putF(r + 15, 40.0f + k);                           // frequency
+        putF(r + 19, 0.5f * k);                            // position
         put16(r + 35, static_cast<std::int16_t>(280 + k)); // a per-point distance, not kept
     }
     return bytes;
@@ -74,7 +74,9 @@ public:
     std::vector<std::string> calls;
     void refreshFields() override { calls.push_back("refreshFields"); }
     void refreshCurrentPoint() override { calls.push_back("refreshCurrentPoint"); }
-    void listDataFiles(const std::string& path) override { calls.push_back("listDataFiles " + path); }
+    void listDataFiles(const std::string& path) override {
+        calls.push_back("listDataFiles " + path);
+    }
     void rebuildTable() override { calls.push_back("rebuildTable"); }
     void fillTable() override { calls.push_back("fillTable"); }
     void refreshCurrentRows() override { calls.push_back("refreshCurrentRows"); }

@@ -17,7 +17,9 @@ using namespace vardex;
 
 namespace {
 
-bool isBlack(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(0, 0, 0); }
+bool isBlack(const QImage& img, int x, int y) {
+    return img.pixel(x, y) == qRgb(0, 0, 0);
+}
 
 CProfile onePointProfile(std::uint8_t level) {
     CProfile p = fixtures::profileWithVelocities({4.0f, 4.0f});
@@ -76,7 +78,10 @@ TEST(WavePicture, WhiteWithoutACurrentPoint) {
 TEST(WavePicture, ThirteenTextsInTheirFormats) {
     CProfile p = fixtures::profileWithVelocities({4.0f});
     ProfileHeader& h = p.mutableHeader();
-    std::memcpy(h.projectName, "\xB9\xA4\xB3\xCC" "A", 6); // 工程A
+    std::memcpy(h.projectName,
+                "\xB9\xA4\xB3\xCC"
+                "A",
+                6); // 工程A
     h.distance = 1500;
     h.samplingChannel = 2;
     h.transmitVoltage = 500;
@@ -94,10 +99,10 @@ TEST(WavePicture, ThirteenTextsInTheirFormats) {
         int x, y;
         const char* text;
     } expected[] = {
-        {20, 15, "工程名称:工程A"},  {15, 295, "声时:123.46us"},  {135, 295, "声速:4.12km/s"},
-        {260, 295, "幅值:98.77dB"},  {385, 295, "频率:45.50KHz"}, {537, 50, "测点序号:017"},
-        {537, 80, "测点位置:2.50m"}, {537, 110, "测距:1500mm"},   {537, 140, "采样通道:2"},
-        {537, 170, "采样长度:512"},  {537, 200, "发射电压:500V"}, {537, 230, "零声时:1.25us"},
+        {20, 15, "工程名称:工程A"},   {15, 295, "声时:123.46us"},  {135, 295, "声速:4.12km/s"},
+        {260, 295, "幅值:98.77dB"},   {385, 295, "频率:45.50KHz"}, {537, 50, "测点序号:017"},
+        {537, 80, "测点位置:2.50m"},  {537, 110, "测距:1500mm"},   {537, 140, "采样通道:2"},
+        {537, 170, "采样长度:512"},   {537, 200, "发射电压:500V"}, {537, 230, "零声时:1.25us"},
         {537, 260, "采样周期:0.1us"},
     };
     ASSERT_EQ(texts.size(), std::size(expected));

@@ -56,7 +56,7 @@ private:
     PrintSettings m_settings;
     QWidget* m_parent;
     std::unique_ptr<QPrinter> m_ownPrinter; // when no printer was given
-    QPrinter* m_printer;                     // the one printer of preview and print
+    QPrinter* m_printer;                    // the one printer of preview and print
 };
 
 } // namespace vardex
