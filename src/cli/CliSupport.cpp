@@ -108,6 +108,15 @@ std::string Args::operand(std::string_view what) {
     return m_args[m_at++];
 }
 
+bool Args::takeFileOperand(std::optional<std::string>& path) {
+    if (done() || nextIsOption())
+        return false;
+    if (path)
+        usageError("只能给出一个文件");
+    path = operand("文件");
+    return true;
+}
+
 bool Args::wantsHelp() const {
     for (const std::string& a : m_args)
         if (a == "--help" || a == "-h")

@@ -67,6 +67,9 @@ public:
     std::string value(std::string_view option);
     // Consumes the next argument as an operand (usage error when it is an option).
     std::string operand(std::string_view what);
+    // When the next argument is an operand, takes it as the command's one file (a usage
+    // error when path already holds one) and returns true; otherwise false.
+    bool takeFileOperand(std::optional<std::string>& path);
     // True when "--help" or "-h" is anywhere in the arguments.
     bool wantsHelp() const;
 

@@ -153,12 +153,8 @@ int runInfo(Args& args) {
     std::optional<std::string> path;
     bool asJson = false;
     while (!args.done()) {
-        if (!args.nextIsOption()) {
-            if (path)
-                usageError("只能给出一个文件");
-            path = args.operand("文件");
+        if (args.takeFileOperand(path))
             continue;
-        }
         std::string opt = args.take();
         if (opt == "--json")
             asJson = true;

@@ -133,12 +133,8 @@ int runPoints(Args& args) {
         form = f;
     };
     while (!args.done()) {
-        if (!args.nextIsOption()) {
-            if (path)
-                usageError("只能给出一个文件");
-            path = args.operand("文件");
+        if (args.takeFileOperand(path))
             continue;
-        }
         std::string opt = args.take();
         if (opt == "--json")
             setForm(Form::Json);

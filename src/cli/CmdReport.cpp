@@ -26,12 +26,8 @@ std::unique_ptr<QGuiApplication> startDrawing(); // CmdWave.cpp
 int runReport(Args& args) {
     std::optional<std::string> path, out, settingsFile;
     while (!args.done()) {
-        if (!args.nextIsOption()) {
-            if (path)
-                usageError("只能给出一个文件");
-            path = args.operand("文件");
+        if (args.takeFileOperand(path))
             continue;
-        }
         std::string opt = args.take();
         if (opt == "-o" || opt == "--output")
             out = args.value(opt);

@@ -49,12 +49,8 @@ int runWave(Args& args) {
     std::optional<int> point;
     int depth = kScreenDepthRequest;
     while (!args.done()) {
-        if (!args.nextIsOption()) {
-            if (path)
-                usageError("只能给出一个文件");
-            path = args.operand("文件");
+        if (args.takeFileOperand(path))
             continue;
-        }
         std::string opt = args.take();
         if (opt == "--point")
             point = int(parseInteger(args.value(opt), opt, 0, 32766));

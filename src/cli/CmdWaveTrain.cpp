@@ -23,12 +23,8 @@ int runWaveTrain(Args& args) {
     WaveRowStyle style;
     int depth = kScreenDepthRequest;
     while (!args.done()) {
-        if (!args.nextIsOption()) {
-            if (path)
-                usageError("只能给出一个文件");
-            path = args.operand("文件");
+        if (args.takeFileOperand(path))
             continue;
-        }
         std::string opt = args.take();
         if (opt == "-o" || opt == "--output") {
             out = args.value(opt);
