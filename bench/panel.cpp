@@ -19,7 +19,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +31,6 @@
 #include "CSingleWaveCtrl.h"
 #include "CVardexDoc.h"
 #include "Fft.h"
-#include "FontFaces.h"
 #include "ParaViewLayout.h"
 #include "RawFile.h"
 #include "Simulator.h"
@@ -281,14 +279,3 @@ void BM_FirstArrivalClick32767(benchmark::State& state) {
 BENCHMARK(BM_FirstArrivalClick32767)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

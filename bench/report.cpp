@@ -3,7 +3,6 @@
 // 1 500-point report. Settings with header, footer and page numbers switched on, so every
 // page reads the settings file as it does in the window.
 
-#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,7 +16,6 @@
 #include "CIniFile.h"
 #include "CReportPrinter.h"
 #include "CVardexDoc.h"
-#include "FontFaces.h"
 #include "RawFile.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
@@ -93,14 +91,3 @@ void BM_OpenPreview(benchmark::State& state) {
 BENCHMARK(BM_OpenPreview)->Arg(1500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,14 +8,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "CVardexDoc.h"
 #include "CWSView.h"
-#include "FontFaces.h"
 #include "RawFile.h"
 #include "Simulator.h"
 #include "WaveTrain.h"
@@ -77,14 +75,3 @@ void BM_WaveTrainPicture1500PointsBmp32(benchmark::State& state) {
 BENCHMARK(BM_WaveTrainPicture1500PointsBmp32)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

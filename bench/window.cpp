@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QSplitter>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,7 +24,6 @@
 #include "CVardexDoc.h"
 #include "CVardexView.h"
 #include "CWSView.h"
-#include "FontFaces.h"
 #include "RawFile.h"
 #include "Simulator.h"
 #include "ViewRefresher.h"
@@ -169,16 +167,3 @@ void BM_CellEditCommitUntilWindowPainted(benchmark::State& state) {
 BENCHMARK(BM_CellEditCommitUntilWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
