@@ -1,4 +1,4 @@
-// Writes the seed corpus of the fuzz targets, one folder per target:
+// Writes the starting corpus of the fuzz targets, one folder per target:
 //   fuzz_raw_file        small simulated tests (piles, grids, no points, one point, other
 //                        sampling periods) and damaged variants (cut short, bytes after the
 //                        last record, a wrong point count);
