@@ -12,21 +12,15 @@
 #include <vector>
 
 #include "CProfile.h"
+#include "FuzzSupport.h"
 #include "RawFile.h"
 
 using namespace vardex;
+using vardex::fuzz::check;
+using vardex::fuzz::Taker;
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "fuzz_raw_file: %s\n", what);
-    std::abort();
-}
-
-void check(bool ok, const char* what) {
-    if (!ok)
-        fail(what);
-}
 
 void checkFinite(const CProfile& p) {
     const ProfileStats& s = p.stats();
@@ -48,27 +42,6 @@ void checkSelection(const CProfile& p) {
               "the current point lies outside the points");
 }
 
-// A small number taken from the input, so that the setters see varied values.
-struct Taker {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-    std::uint8_t byte() { return size ? data[at++ % size] : 0; }
-    int small(int range) { return range > 0 ? byte() % range : 0; }
-    std::uint32_t bits() {
-        std::uint32_t b = 0;
-        for (int k = 0; k < 4; ++k)
-            b = b << 8 | byte();
-        return b;
-    }
-    float value() {
-        std::uint32_t b = bits();
-        float f;
-        std::memcpy(&f, &b, sizeof f);
-        return f;
-    }
-    int integer() { return int(std::int32_t(bits())); }
-};
 
 } // namespace
 
