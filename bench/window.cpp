@@ -105,6 +105,19 @@ Window& window() {
     return *w;
 }
 
+// Ends one iteration: the whole window settles, or only the table paints (and the rest
+// settles untimed).
+void paintAfter(benchmark::State& state, Window& w, bool wholeWindow) {
+    if (wholeWindow) {
+        w.settle();
+        return;
+    }
+    w.table->viewport()->repaint();
+    state.PauseTiming();
+    w.settle();
+    state.ResumeTiming();
+}
+
 void open(benchmark::State& state, bool wholeWindow) {
     Window& w = window();
     const std::string& path = bigFile();
@@ -112,14 +125,7 @@ void open(benchmark::State& state, bool wholeWindow) {
         ReadResult r = w.doc.OnOpenDocument(path);
         if (!r.loaded || w.table->model()->rowCount() != kMaxPoints)
             state.SkipWithError("the test did not load");
-        if (wholeWindow) {
-            w.settle();
-        } else {
-            w.table->viewport()->repaint();
-            state.PauseTiming();
-            w.settle();
-            state.ResumeTiming();
-        }
+        paintAfter(state, w, wholeWindow);
     }
 }
 
@@ -145,14 +151,7 @@ void editCommit(benchmark::State& state, bool wholeWindow) {
     int k = 0;
     for (auto _ : state) {
         model->setData(cell, typed[k++ & 1]);
-        if (wholeWindow) {
-            w.settle();
-        } else {
-            w.table->viewport()->repaint();
-            state.PauseTiming();
-            w.settle();
-            state.ResumeTiming();
-        }
+        paintAfter(state, w, wholeWindow);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "CliRunner.h"
 #include "GbkText.h"
 #include "RawFile.h"
+#include "ShellOutput.h"
 #include "Simulator.h"
 #include "TempDir.h"
 
@@ -20,15 +21,7 @@ using namespace vardex;
 namespace {
 
 std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return fixtures::shellOutput(command);
 }
 
 int pdfPages(const std::string& pdf) {

@@ -9,24 +9,14 @@
 #include "CIniFile.h"
 #include "GbkText.h"
 #include "PrintSettings.h"
+#include "SettingsFile.h"
 #include "TempDir.h"
 
 using namespace vardex;
 
 namespace {
 
-// Writes "[Data]" and the given lines as the dialog does, through CIniFile.
-void writeSettings(const std::string& folder,
-                   const std::vector<std::pair<std::string, std::string>>& entries) {
-    CIniFile ini;
-    ini.setFolder(folder);
-    ini.setFileName("printini");
-    ASSERT_TRUE(ini.openForWriting());
-    ini.writeSection("Data");
-    for (const auto& [key, value] : entries)
-        ini.writeText(key, value);
-    ASSERT_TRUE(ini.close());
-}
+using fixtures::writeSettings;
 
 std::string fileText(const std::string& path) {
     auto bytes = TempDir::read(path);

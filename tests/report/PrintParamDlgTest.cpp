@@ -15,23 +15,14 @@
 #include "DialogSpinButton.h"
 #include "GbkText.h"
 #include "Messages.h"
+#include "SettingsFile.h"
 #include "TempDir.h"
 
 using namespace vardex;
 
 namespace {
 
-void writeSettings(const std::string& folder,
-                   const std::vector<std::pair<std::string, std::string>>& entries) {
-    CIniFile ini;
-    ini.setFolder(folder);
-    ini.setFileName("printini");
-    ASSERT_TRUE(ini.openForWriting());
-    ini.writeSection("Data");
-    for (const auto& [key, value] : entries)
-        ini.writeText(key, value);
-    ASSERT_TRUE(ini.close());
-}
+using fixtures::writeSettings;
 
 std::string fileUtf8(const std::string& path) {
     auto bytes = TempDir::read(path);

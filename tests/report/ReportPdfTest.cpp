@@ -17,6 +17,7 @@
 #include "RawFile.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
+#include "ShellOutput.h"
 #include "Simulator.h"
 #include "TempDir.h"
 
@@ -25,15 +26,7 @@ using namespace vardex;
 namespace {
 
 std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return fixtures::shellOutput(command);
 }
 
 struct Fixture {
