@@ -66,7 +66,7 @@ const CProfile& bigProfile(int points) {
 const std::string& bigFile() {
     static std::string path = [] {
         std::string p = folder().file("big.CS");
-        if (writeProfile(bigProfile(kMaxPoints), p) != 0)
+        if (!writeProfile(bigProfile(kMaxPoints), p).ok())
             std::abort();
         return p;
     }();
@@ -199,7 +199,7 @@ void BM_WriteProfile(benchmark::State& state) {
     const CProfile& p = bigProfile(kMaxPoints);
     std::string path = folder().file("saved.CS");
     for (auto _ : state)
-        if (writeProfile(p, path) != 0)
+        if (!writeProfile(p, path).ok())
             state.SkipWithError("writeProfile failed");
     setBytes(state, kHeaderBytes + kRecordBytes * kMaxPoints);
 }
@@ -213,7 +213,7 @@ void BM_WriteProfileWithoutFsync(benchmark::State& state) {
     ops.sync = [](int) { return 0; };
     for (auto _ : state) {
         std::vector<std::uint8_t> bytes = serializeProfile(p);
-        if (!writeFileAtomically(path, bytes.data(), bytes.size(), nullptr, ops))
+        if (!writeFileAtomically(path, bytes.data(), bytes.size(), ops).ok())
             state.SkipWithError("write failed");
     }
     setBytes(state, kHeaderBytes + kRecordBytes * kMaxPoints);

@@ -42,7 +42,7 @@ std::string bigFile() {
         SimulationOptions o;
         o.points = kMaxPoints;
         o.seed = 5;
-        if (writeProfile(simulateProfile(o), p) != 0)
+        if (!writeProfile(simulateProfile(o), p).ok())
             std::abort();
         std::atexit([] {
             std::error_code ec;

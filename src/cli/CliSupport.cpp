@@ -153,9 +153,8 @@ LoadedFile loadFile(const std::string& path) {
 }
 
 void saveFile(const CProfile& profile, const std::string& path) {
-    std::string error;
-    if (writeProfile(profile, path, &error) != 0)
-        fileError(oneLine(error.empty() ? "无法写入 " + path : error));
+    if (WriteResult saved = writeProfile(profile, path); !saved.ok())
+        fileError(oneLine(saved.message));
 }
 
 // --- JSON ------------------------------------------------------------------------------------

@@ -26,11 +26,6 @@ const FileOps& systemFileOps() {
 
 namespace {
 
-void fail(std::string* error, const std::string& what, int err) {
-    if (error)
-        *error = what + ": " + std::strerror(err);
-}
-
 // The file a path finally names: a symbolic link is followed so that saving through it
 // replaces the file and keeps the link. A path that does not exist yet is used as it is.
 std::string resolveTarget(const std::string& path) {
@@ -44,80 +39,109 @@ std::string resolveTarget(const std::string& path) {
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         std::string* error, const FileOps& ops) {
-    const std::string target = resolveTarget(path);
+OutputFile::OutputFile(std::string path, const FileOps& ops) : m_path(std::move(path)), m_ops(ops) {
+    m_result.path = m_path;
+    m_target = resolveTarget(m_path);
 
     struct stat st;
-    bool exists = ::stat(target.c_str(), &st) == 0;
+    bool exists = ::stat(m_target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
-        fail(error, strprintf("无法保存到 %s", target.c_str()), EISDIR);
-        return false;
+        fail(EISDIR, strprintf("无法保存到 %s", m_target.c_str()));
+        return;
     }
     // A file the user may not write (made read-only) is kept, although the folder would let
     // the new file take its place.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
-        fail(error, strprintf("无法保存到 %s", target.c_str()), errno);
-        return false;
+    if (exists && ::access(m_target.c_str(), W_OK) != 0) {
+        fail(errno, strprintf("无法保存到 %s", m_target.c_str()));
+        return;
     }
     // A new file gets the usual permissions of the user's umask; an existing one keeps its own.
-    mode_t mode;
     if (exists) {
-        mode = st.st_mode & 07777;
+        m_mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        m_mode = 0666 & ~mask;
     }
 
-    std::string::size_type slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "/." + base + ".XXXXXX"; // folder "" is the root
+    std::string::size_type slash = m_target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : m_target.substr(0, slash);
+    std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    m_temp = folder + "/." + base + ".XXXXXX"; // folder "" is the root
 
-    int fd = ops.makeTemp(temp.data());
-    if (fd < 0) {
-        fail(error, strprintf("无法在文件夹 %s 中创建文件", folder.c_str()), errno);
-        return false;
+    m_fd = m_ops.makeTemp(m_temp.data());
+    if (m_fd < 0) {
+        m_temp.clear();
+        fail(errno, strprintf("无法在文件夹 %s 中创建文件", folder.c_str()));
     }
-    auto abandon = [&](const std::string& what) {
-        int err = errno;
-        ops.close(fd);
-        ops.unlink(temp.c_str());
-        fail(error, what, err);
-        return false;
-    };
+}
 
+OutputFile::~OutputFile() {
+    abandon();
+}
+
+bool OutputFile::fail(int err, const std::string& what) {
+    if (m_result.ok())
+        m_result = WriteResult::fromErrno(err, m_path, what);
+    abandon();
+    return false;
+}
+
+void OutputFile::abandon() {
+    if (m_fd >= 0) {
+        m_ops.close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        m_ops.unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
+
+bool OutputFile::write(const void* data, std::size_t size) {
+    if (!isOpen())
+        return false;
     const char* p = static_cast<const char*>(data);
     std::size_t left = size;
     while (left > 0) {
-        ssize_t n = ops.write(fd, p, left);
+        ssize_t n = m_ops.write(m_fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return abandon(strprintf("写入 %s 失败", target.c_str()));
-        }
+        if (n <= 0)
+            return fail(n == 0 ? ENOSPC : errno, strprintf("写入 %s 失败", m_target.c_str()));
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ::fchmod(fd, mode);
-    if (ops.sync(fd) != 0)
-        return abandon(strprintf("写入 %s 失败", target.c_str()));
-    if (ops.close(fd) != 0) {
-        int err = errno;
-        ops.unlink(temp.c_str());
-        fail(error, strprintf("写入 %s 失败", target.c_str()), err);
-        return false;
-    }
-    if (ops.rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ops.unlink(temp.c_str());
-        fail(error, strprintf("无法替换文件 %s", target.c_str()), err);
-        return false;
-    }
     return true;
+}
+
+WriteResult OutputFile::commit() {
+    if (!isOpen())
+        return m_result;
+    ::fchmod(m_fd, static_cast<mode_t>(m_mode));
+    if (m_ops.sync(m_fd) != 0) {
+        fail(errno, strprintf("写入 %s 失败", m_target.c_str()));
+        return m_result;
+    }
+    int fd = m_fd;
+    m_fd = -1;
+    if (m_ops.close(fd) != 0) {
+        fail(errno, strprintf("写入 %s 失败", m_target.c_str()));
+        return m_result;
+    }
+    if (m_ops.rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        fail(errno, strprintf("无法替换文件 %s", m_target.c_str()));
+        return m_result;
+    }
+    m_temp.clear();
+    return WriteResult::done(m_path);
+}
+
+WriteResult writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                                const FileOps& ops) {
+    OutputFile out(path, ops);
+    out.write(data, size);
+    return out.commit();
 }
 
 } // namespace vardex

@@ -104,8 +104,11 @@ bool CVardexDoc::saveProfile(std::string* error) {
     CProfile* p = profileAt(0);
     if (!p)
         return true;
-    if (writeProfile(*p, m_dataPaths[0], error) != 0)
+    if (WriteResult saved = writeProfile(*p, m_dataPaths[0]); !saved.ok()) {
+        if (error)
+            *error = saved.message;
         return false;
+    }
     p->clearModified();
     return true;
 }

@@ -385,9 +385,9 @@ std::vector<std::uint8_t> serializeProfile(const CProfile& profile) {
     return out;
 }
 
-int writeProfile(const CProfile& profile, const std::string& path, std::string* error) {
-    std::vector<std::uint8_t> bytes = serializeProfile(profile);
-    return writeFileAtomically(path, bytes.data(), bytes.size(), error) ? 0 : -1;
+WriteResult writeProfile(const CProfile& profile, const std::string& path) {
+    const std::vector<std::uint8_t> bytes = serializeProfile(profile);
+    return writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
 } // namespace vardex

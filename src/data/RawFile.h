@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "WriteResult.h"
+
 namespace vardex {
 
 class CProfile;
@@ -49,7 +51,7 @@ ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t
 std::vector<std::uint8_t> serializeProfile(const CProfile& profile);
 
 // Writes the profile to path without ever destroying an existing file on failure.
-// Returns 0 on success and -1 on failure (error, when given, says why).
-int writeProfile(const CProfile& profile, const std::string& path, std::string* error = nullptr);
+// Done, or the failure with its kind and message.
+WriteResult writeProfile(const CProfile& profile, const std::string& path);
 
 } // namespace vardex

@@ -120,12 +120,11 @@ bool CIniFile::close() {
     m_lines.clear();
     if (mode != Mode::Writing)
         return true;
-    std::string error;
-    const bool ok = writeFileAtomically(path(), m_written.data(), m_written.size(), &error);
+    const WriteResult saved = writeFileAtomically(path(), m_written.data(), m_written.size());
     m_written.clear();
-    if (!ok)
-        m_error = error.empty() ? std::string("无法写入文件 ") + path() : error;
-    return ok;
+    if (!saved.ok())
+        m_error = saved.message;
+    return saved.ok();
 }
 
 void CIniFile::writeSection(const std::string& name) {

@@ -51,7 +51,10 @@ std::string pointTableCsv(const CProfile& profile) {
 
 bool exportCsv(const CProfile& profile, const std::string& path, std::string* error) {
     const std::string text = pointTableCsv(profile);
-    return writeFileAtomically(path, text.data(), text.size(), error);
+    const WriteResult saved = writeFileAtomically(path, text.data(), text.size());
+    if (!saved.ok() && error)
+        *error = saved.message;
+    return saved.ok();
 }
 
 } // namespace vardex

@@ -203,7 +203,7 @@ protected:
 TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTexts) {
     ::chmod(dir.path().c_str(), 0755); // so that only the file's own permission refuses
     const std::string good = dir.file("good.CS");
-    ASSERT_EQ(writeProfile(smallGridTest(), good), 0);
+    ASSERT_TRUE(writeProfile(smallGridTest(), good).ok());
     for (const BadRawFile& c : badRawFiles()) {
         SCOPED_TRACE(c.name);
         const QString path = QString::fromStdString(placeBadRawFile(c, dir));
@@ -268,7 +268,7 @@ TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTex
 // dialog opens on the file; nothing crashes and no text shows "nan" or "inf".
 TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
     const std::string good = dir.file("good.CS");
-    ASSERT_EQ(writeProfile(smallGridTest(), good), 0);
+    ASSERT_TRUE(writeProfile(smallGridTest(), good).ok());
     ASSERT_TRUE(doc.OnOpenDocument(good).loaded);
     const char* numberKeys[] = {"打印页眉", "打印页脚", "页眉位置", "页脚位置",
                                 "页码打印", "页码格式", "页码位置", "起始页码",
@@ -357,7 +357,7 @@ using BadTemplate = fixtures::OfficeCommandTest;
 TEST_F(BadTemplate, EveryDamagedWordTemplateIsToldAndLeavesTheLastReport) {
     CVardexDoc doc;
     const std::string input = tmp.file("in.CS");
-    ASSERT_EQ(writeProfile(smallGridTest(), input), 0);
+    ASSERT_TRUE(writeProfile(smallGridTest(), input).ok());
     ASSERT_TRUE(doc.OnOpenDocument(input).loaded);
     const std::string report = tmp.file(kWordReportName);
     const std::vector<std::uint8_t> lastReport = {'l', 'a', 's', 't'};

@@ -32,8 +32,8 @@ protected:
     // A raw file of n points at 4 km/s (first sound time 250 us) in the test's folder.
     QString makeFile(const std::string& name, int n = 3) {
         const std::string path = dir.file(name);
-        EXPECT_EQ(writeProfile(fixtures::profileWithVelocities(std::vector<float>(n, 4.0f)), path),
-                  0);
+        EXPECT_TRUE(
+            writeProfile(fixtures::profileWithVelocities(std::vector<float>(n, 4.0f)), path).ok());
         return QString::fromStdString(path);
     }
     float firstSoundTime(const QString& path) {
@@ -172,7 +172,7 @@ TEST_F(DocumentCommands, FailedSaveIsToldAndLeavesTheOldFile) {
     const std::string folder = other.path() + "/gone";
     std::filesystem::create_directory(folder);
     const QString path = QString::fromStdString(folder + "/a.CS");
-    ASSERT_EQ(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path.toStdString()), 0);
+    ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path.toStdString()).ok());
     CMainFrame frame(doc);
     ASSERT_TRUE(frame.openDocumentFile(path));
     editFirstSoundTime(frame, "65.5");

@@ -204,7 +204,7 @@ TEST_F(MainFrame, F6MovesTheFocusThroughThePanes) {
 TEST_F(MainFrame, EditsReachTheTableThroughTheFrame) {
     TempDir dir;
     const std::string path = dir.file("a.CS");
-    ASSERT_EQ(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path), 0);
+    ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path).ok());
     CMainFrame frame(doc);
     ASSERT_TRUE(frame.openDocumentFile(QString::fromStdString(path)));
     QAbstractItemModel* table = frame.sectionDataView()->model();

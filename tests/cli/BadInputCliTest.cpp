@@ -105,7 +105,7 @@ TEST(BadInputCli, EveryDamagedFileIsRefusedOrPrintedWithoutNonFiniteTexts) {
 TEST(BadInputCli, DamagedWordTemplatesAreRefusedWithTheirReason) {
     TempDir dir;
     const std::string input = dir.file("in.CS");
-    ASSERT_EQ(writeProfile(smallGridTest(), input), 0);
+    ASSERT_TRUE(writeProfile(smallGridTest(), input).ok());
     TempDir::write(dir.file("empty.docx"), {});
     TempDir::write(dir.file("text.docx"), {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
     std::filesystem::create_directory(dir.file("folder.docx"));

@@ -20,7 +20,7 @@ std::string writeSimulated(const TempDir& dir, const std::string& name, int poin
     SimulationOptions o;
     o.points = points;
     std::string path = dir.file(name);
-    EXPECT_EQ(writeProfile(simulateProfile(o), path), 0);
+    EXPECT_TRUE(writeProfile(simulateProfile(o), path).ok());
     return path;
 }
 

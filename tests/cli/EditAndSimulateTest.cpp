@@ -28,7 +28,7 @@ TEST(CliEdit, EditsRunInOrderThroughTheSettersAndTheResultIsSaved) {
     SimulationOptions o;
     o.points = 30;
     std::string in = dir.file("in.CS"), out = dir.file("out.CS");
-    ASSERT_EQ(writeProfile(simulateProfile(o), in), 0);
+    ASSERT_TRUE(writeProfile(simulateProfile(o), in).ok());
 
     CliResult r = runCli({"edit",
                           in,
@@ -125,7 +125,7 @@ TEST(CliEdit, EditsRunInOrderThroughTheSettersAndTheResultIsSaved) {
 TEST(CliEdit, OutputMayReplaceTheInputFile) {
     TempDir dir;
     std::string file = dir.file("pile.CS");
-    ASSERT_EQ(writeProfile(simulateProfile({}), file), 0);
+    ASSERT_TRUE(writeProfile(simulateProfile({}), file).ok());
     CliResult r = runCli({"edit", file, "-o", file, "--sound-time", "10=99.5"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(r.out.empty());

@@ -19,7 +19,7 @@ namespace {
 struct ExportCli : ::testing::Test {
     TempDir dir;
     std::string input = dir.file("pile.CS");
-    void SetUp() override { ASSERT_EQ(writeProfile(sampleProfile(), input), 0); }
+    void SetUp() override { ASSERT_TRUE(writeProfile(sampleProfile(), input).ok()); }
 
     std::string part(const std::string& path, const std::string& name) {
         office::OfficePackage package;

@@ -34,7 +34,7 @@ struct SimulatedFile {
     CProfile profile; // as the program loads it: read, then recomputed
 
     explicit SimulatedFile(SimulationOptions o = {}) {
-        EXPECT_EQ(writeProfile(simulateProfile(o), path), 0);
+        EXPECT_TRUE(writeProfile(simulateProfile(o), path).ok());
         EXPECT_TRUE(readProfile(profile, path).loaded);
         profile.recompute();
     }
@@ -233,7 +233,7 @@ TEST(CliOutput, AwkwardTextsAndNonFiniteValuesStayValid) {
     h.startPosition = std::numeric_limits<float>::quiet_NaN();
     h.timeCorrection = std::numeric_limits<float>::infinity();
     std::string path = dir.file("odd.CS");
-    ASSERT_EQ(writeProfile(p, path), 0);
+    ASSERT_TRUE(writeProfile(p, path).ok());
 
     CliResult r = runCli({"info", path, "--json"});
     ASSERT_EQ(r.code, 0) << r.err;

@@ -36,7 +36,7 @@ struct PileFile {
     PileFile() {
         SimulationOptions o;
         o.points = 200;
-        EXPECT_EQ(writeProfile(simulateProfile(o), path), 0);
+        EXPECT_TRUE(writeProfile(simulateProfile(o), path).ok());
     }
 };
 

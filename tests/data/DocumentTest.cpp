@@ -14,7 +14,7 @@ namespace {
 std::string saveTest(const TempDir& dir, const std::string& name, std::vector<float> velocities) {
     std::string path = dir.file(name);
     CProfile p = profileWithVelocities(velocities, 300);
-    EXPECT_EQ(writeProfile(p, path), 0);
+    EXPECT_TRUE(writeProfile(p, path).ok());
     return path;
 }
 

@@ -225,8 +225,8 @@ TEST(FaultInjection, SaveOverAReadOnlyFileFailsAndKeepsIt) {
     ::chmod(path.c_str(), 0444);
     const CProfile edited = fixtures::profileWithVelocities({4, 4, 4});
     auto save = [&] {
-        std::string error;
-        return writeProfile(edited, path, &error) == -1 && !error.empty();
+        const WriteResult saved = writeProfile(edited, path);
+        return !saved.ok() && !saved.message.empty();
     };
     if (::geteuid() != 0) {
         EXPECT_TRUE(save());

@@ -26,7 +26,7 @@ TEST(RawFile, SizesOfWrittenFiles) {
     for (int n : {0, 3}) {
         CProfile p = profileWithVelocities(std::vector<float>(n, 4.0f));
         std::string path = dir.file("n.CS");
-        ASSERT_EQ(writeProfile(p, path), 0);
+        ASSERT_TRUE(writeProfile(p, path).ok());
         EXPECT_EQ(std::filesystem::file_size(path), 302u + 569u * n);
         CProfile back;
         ReadResult r = readProfile(back, path);
@@ -68,7 +68,7 @@ TEST(RawFile, EditedPointDistanceIsSavedButReadBackAsHeaderDistance) {
     CProfile p = profileWithVelocities({4, 4, 4}, 300);
     p.setPointDistance(1, 250);
     std::string path = dir.file("d.CS");
-    ASSERT_EQ(writeProfile(p, path), 0);
+    ASSERT_TRUE(writeProfile(p, path).ok());
     std::vector<std::uint8_t> bytes = TempDir::read(path);
     std::int16_t stored;
     std::memcpy(&stored, &bytes[302 + 569 + 35], 2);
@@ -206,16 +206,16 @@ TEST(RawFile, FailedSaveKeepsTheOldFile) {
         return ops;
     };
     for (int step = 0; step < 5; ++step) {
-        std::string error;
-        EXPECT_FALSE(writeFileAtomically(path, bytes.data(), bytes.size(), &error, failing(step)))
-            << step;
-        EXPECT_FALSE(error.empty());
+        const WriteResult saved =
+            writeFileAtomically(path, bytes.data(), bytes.size(), failing(step));
+        EXPECT_FALSE(saved.ok()) << step;
+        EXPECT_FALSE(saved.message.empty());
         EXPECT_EQ(TempDir::read(path), old) << step;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << step;
     }
     // And the real thing replaces it, keeping its permissions.
     ::chmod(path.c_str(), 0640);
-    ASSERT_EQ(writeProfile(p, path), 0);
+    ASSERT_TRUE(writeProfile(p, path).ok());
     EXPECT_EQ(TempDir::read(path), bytes);
     struct stat st;
     ::stat(path.c_str(), &st);
@@ -225,8 +225,9 @@ TEST(RawFile, FailedSaveKeepsTheOldFile) {
 TEST(RawFile, SaveIntoFolderThatCannotBeWrittenFails) {
     TempDir dir;
     CProfile p = profileWithVelocities({4});
-    std::string error;
-    EXPECT_EQ(writeProfile(p, dir.file("no/such/folder/x.CS"), &error), -1);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(writeProfile(p, dir.path(), &error), -1); // a folder is not a file
+    const WriteResult saved = writeProfile(p, dir.file("no/such/folder/x.CS"));
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.kind, WriteFailure::CannotCreate);
+    EXPECT_FALSE(saved.message.empty());
+    EXPECT_FALSE(writeProfile(p, dir.path()).ok()); // a folder is not a file
 }

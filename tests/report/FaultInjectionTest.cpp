@@ -118,7 +118,7 @@ class WriterFaults : public ::testing::Test {
 protected:
     WriterFaults() {
         const std::string input = inputs.file("in.CS");
-        EXPECT_EQ(writeProfile(smallGridTest(), input), 0);
+        EXPECT_TRUE(writeProfile(smallGridTest(), input).ok());
         EXPECT_TRUE(doc.OnOpenDocument(input).loaded);
         doc.currentProfile()->selectPoint(0);
     }
@@ -128,8 +128,12 @@ protected:
         const std::string templatePath =
             (QCoreApplication::applicationDirPath() + "/" + kWordTemplateName).toStdString();
         return {
-            {"raw file", [&p](const std::string& path,
-                              std::string& error) { return writeProfile(p, path, &error) == 0; }},
+            {"raw file",
+             [&p](const std::string& path, std::string& error) {
+                 const WriteResult saved = writeProfile(p, path);
+                 error = saved.message;
+                 return saved.ok();
+             }},
             {"CSV", [&p](const std::string& path,
                          std::string& error) { return exportCsv(p, path, &error); }},
             {"print settings",

@@ -182,7 +182,7 @@ TEST(DefectChart, PageDrawsTheCurrentProfile) {
     EXPECT_EQ(countColour(blank, kWhite), 630 * 370);
 
     CProfile p = gridOf(std::vector<D>(20, D::AmplitudeAbnormal), 5);
-    ASSERT_EQ(writeProfile(p, dir.file("grid.CS")), 0);
+    ASSERT_TRUE(writeProfile(p, dir.file("grid.CS")).ok());
     ASSERT_TRUE(doc.OnOpenDocument(dir.file("grid.CS")).loaded);
     doc.currentProfile()->setJudgeMode(1);
     doc.currentProfile()->setVelocityCritical(3.5f);

@@ -58,7 +58,7 @@ protected:
     // Writes a profile (velocities in km/s at 1000 mm) and opens it through the document.
     CProfile* open(const std::vector<float>& velocities, const std::string& name = "t.CS") {
         std::string path = dir.file(name);
-        EXPECT_EQ(writeProfile(fixtures::profileWithVelocities(velocities), path), 0);
+        EXPECT_TRUE(writeProfile(fixtures::profileWithVelocities(velocities), path).ok());
         EXPECT_TRUE(doc.OnOpenDocument(path).loaded);
         return doc.currentProfile();
     }

@@ -54,7 +54,7 @@ struct Fixture {
         CProfile p = fixtures::profileWithVelocities(std::vector<float>(n, 4.0f));
         for (int k = 0; k < n; ++k)
             p.editablePoint(k)->wave[0] = std::uint8_t(k);
-        EXPECT_EQ(writeProfile(p, dir.file("t.CS")), 0);
+        EXPECT_TRUE(writeProfile(p, dir.file("t.CS")).ok());
         EXPECT_TRUE(doc.OnOpenDocument(dir.file("t.CS")).loaded);
         doc.setViewRefresher(&views);
         previous = installMessagePresenter(&messages);

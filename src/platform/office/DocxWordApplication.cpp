@@ -597,8 +597,8 @@ bool DocxDocument::write(const std::string& path) {
     std::string bytes, error;
     if (!m_package.write(bytes, &error))
         return m_session->fail(error);
-    if (!writeFileAtomically(path, bytes.data(), bytes.size(), &error))
-        return m_session->fail(error);
+    if (WriteResult saved = writeFileAtomically(path, bytes.data(), bytes.size()); !saved.ok())
+        return m_session->fail(saved.message);
     return true;
 }
 

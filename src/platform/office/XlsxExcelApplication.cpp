@@ -324,8 +324,11 @@ public:
                 error = "无法读取生成的工作簿。";
         }
         ::unlink(temp.c_str());
-        if (ok)
-            ok = writeFileAtomically(fileName, bytes.data(), bytes.size(), &error);
+        if (ok) {
+            WriteResult saved = writeFileAtomically(fileName, bytes.data(), bytes.size());
+            ok = saved.ok();
+            error = saved.message;
+        }
         return ok || m_session->fail(error);
     }
 
