@@ -36,24 +36,30 @@ QStringList DocumentCommands::rawFileFilters() {
     return {QStringLiteral("原始数据文件 (*.CS)"), QStringLiteral("所有文件 (*)")};
 }
 
-QStringList DocumentCommands::chooseWithDialog(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QStringLiteral("打开"), folder);
+std::unique_ptr<QFileDialog> DocumentCommands::makeOpenDialog(QWidget* parent,
+                                                              const QString& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("打开"), folder);
     // Qt's own dialog everywhere: its patterns match without regard to letter case, so
     // "*.CS" also finds "pile.cs" (a desktop's chooser may not).
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    dialog.setNameFilters(rawFileFilters());
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开(&O)"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N):"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型(&T):"));
-    if (dialog.exec() != QDialog::Accepted)
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    dialog->setNameFilters(rawFileFilters());
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("打开(&O)"));
+    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围:"));
+    dialog->setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N):"));
+    dialog->setLabelText(QFileDialog::FileType, QStringLiteral("文件类型(&T):"));
+    return dialog;
+}
+
+QStringList DocumentCommands::chooseWithDialog(QWidget* parent, const QString& folder) {
+    std::unique_ptr<QFileDialog> dialog = makeOpenDialog(parent, folder);
+    if (dialog->exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return dialog->selectedFiles();
 }
 
 QString DocumentCommands::openStartFolder() const {

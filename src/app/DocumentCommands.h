@@ -11,9 +11,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "RecentFileList.h"
 
+class QFileDialog;
 class QMimeData;
 class QWidget;
 
@@ -64,7 +66,9 @@ public:
 
     // File > Open's filter: "原始数据文件 (*.CS)", whose pattern matches any letter case.
     static QStringList rawFileFilters();
-    // The desktop's chooser for File > Open, set up as the default FileChooser shows it.
+    // File > Open's dialog in folder, not shown yet.
+    static std::unique_ptr<QFileDialog> makeOpenDialog(QWidget* parent, const QString& folder);
+    // The default FileChooser: that dialog, shown modally.
     static QStringList chooseWithDialog(QWidget* parent, const QString& folder);
     // The last regular file among dropped URLs, or empty.
     static QString droppedFile(const QMimeData* data);

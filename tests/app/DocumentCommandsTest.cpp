@@ -5,8 +5,12 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QListView>
 #include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@
 #include "CVardexApp.h"
 #include "CVardexDoc.h"
 #include "CommandIds.h"
+#include "DocumentCommands.h"
 #include "ProfileBuilder.h"
 
 using namespace vardex;
@@ -274,4 +279,110 @@ TEST_F(DocumentInWindow, DroppedFileOpensAndADroppedFolderIsRefused) {
     EXPECT_TRUE(drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
     EXPECT_EQ(loadedPath(), b);
     EXPECT_EQ(frame.documentCommands().recentFiles().paths().first(), b);
+}
+
+// File > Open starts in the folder of the loaded file, else in the last folder it used (kept
+// in the settings), else in the home folder.
+TEST_F(DocumentInWindow, FileOpenStartsWhereTheDataIs) {
+    const QString a = makeFile("a.CS");
+    TempDir elsewhere;
+    const QString there = QString::fromStdString(elsewhere.path());
+    const QString b = QString::fromStdString(elsewhere.file("b.CS"));
+    ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4}), b.toStdString()).ok());
+    CMainFrame frame(doc);
+    QString startFolder;
+    QStringList answer;
+    frame.documentCommands().setFileChooser([&](QWidget*, const QString& folder) {
+        startFolder = folder;
+        return answer;
+    });
+    struct Step {
+        const char* what;
+        std::function<void()> arrange;
+        QString starts;
+    };
+    const Step steps[] = {
+        {"nothing loaded, nothing kept", [] {}, QDir::homePath()},
+        {"a folder kept from before", [&] { settings::setLastOpenFolder(there); }, there},
+        {"a file loaded elsewhere", [&] { frame.documentCommands().openDocumentFile(a); },
+         QString::fromStdString(dir.path())},
+        {"the kept folder gone, nothing loaded",
+         [&] {
+             frame.documentCommands().newDocument();
+             settings::setLastOpenFolder(there + "/gone");
+         },
+         QDir::homePath()},
+    };
+    for (const Step& s : steps) {
+        s.arrange();
+        ASSERT_TRUE(frame.triggerCommand(cmd::FileOpen)) << s.what;
+        EXPECT_EQ(startFolder, s.starts) << s.what;
+    }
+    // What File > Open opens decides the folder it keeps.
+    answer = {b};
+    ASSERT_TRUE(frame.triggerCommand(cmd::FileOpen));
+    EXPECT_EQ(loadedPath(), b);
+    frame.documentCommands().newDocument();
+    answer.clear();
+    frame.triggerCommand(cmd::FileOpen);
+    EXPECT_EQ(startFolder, there);
+}
+
+// The dialog's filter reads "原始数据文件 (*.CS)" and finds raw files in any letter case.
+TEST_F(DocumentInWindow, TheOpenDialogFindsRawFilesInAnyCase) {
+    for (const char* name : {"a.CS", "b.cs", "c.Cs"})
+        makeFile(name);
+    TempDir::write(dir.file("notes.txt"), {'x'});
+    std::unique_ptr<QFileDialog> dialog =
+        DocumentCommands::makeOpenDialog(nullptr, QString::fromStdString(dir.path()));
+    EXPECT_EQ(dialog->nameFilters().value(0), QStringLiteral("原始数据文件 (*.CS)"));
+    dialog->show();
+    auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(files, nullptr);
+    QStringList shown;
+    for (int wait = 0; wait < 100 && shown.size() < 3; ++wait) {
+        QTest::qWait(20);
+        shown.clear();
+        const QModelIndex root = files->rootIndex();
+        for (int r = 0; r < files->model()->rowCount(root); ++r)
+            shown << files->model()->index(r, 0, root).data().toString();
+    }
+    shown.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(shown, (QStringList{"a.CS", "b.cs", "c.Cs"}));
+}
+
+// Save: "已保存 …" in the status bar; a file another program changed since it was read is
+// overwritten only when the user says so.
+TEST_F(DocumentInWindow, SaveTellsItAndAsksBeforeOverwritingAChangedFile) {
+    const QString a = makeFile("a.CS");
+    CMainFrame frame(doc);
+    ASSERT_TRUE(frame.documentCommands().openDocumentFile(a));
+    editFirstSoundTime(frame, "65.5");
+    ASSERT_TRUE(frame.triggerCommand(cmd::FileSave));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("已保存 ") + a);
+    EXPECT_TRUE(messages.yesNoQuestions.isEmpty()) << "nobody else touched it";
+
+    // Another program writes the file; our next correction meets it at Save.
+    ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({5, 5, 5}), a.toStdString()).ok());
+    const std::vector<std::uint8_t> theirs = TempDir::read(a.toStdString());
+    editFirstSoundTime(frame, "70");
+    frame.statusBar()->clearMessage();
+    messages.yes = false;
+    EXPECT_FALSE(frame.documentCommands().saveDocument());
+    EXPECT_EQ(messages.yesNoQuestions,
+              QStringList{QStringLiteral("文件已被其他程序修改, 仍然保存?")});
+    EXPECT_EQ(TempDir::read(a.toStdString()), theirs);
+    EXPECT_TRUE(frame.isWindowModified());
+    EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
+    // The question before a release asks it too; 否 there keeps the test loaded.
+    messages.answer = SaveChoice::Save;
+    EXPECT_FALSE(frame.documentCommands().openDocumentFile(makeFile("b.CS")));
+    EXPECT_EQ(loadedPath(), a);
+
+    messages.yes = true;
+    ASSERT_TRUE(frame.documentCommands().saveDocument());
+    EXPECT_FLOAT_EQ(firstSoundTime(a), 70.0f);
+    EXPECT_FALSE(frame.isWindowModified());
+    EXPECT_EQ(messages.yesNoQuestions.size(), 3);
+    EXPECT_TRUE(messages.shown.empty());
 }
