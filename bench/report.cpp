@@ -67,7 +67,7 @@ void BM_ReportToPdf(benchmark::State& state) {
     ReportRenderer renderer(&report.doc, report.settings());
     const std::string pdf = report.dir.file("r.pdf");
     for (auto _ : state) {
-        if (writeReportPdf(renderer, pdf) != ReportOutcome::Done)
+        if (!writeReportPdf(renderer, pdf))
             state.SkipWithError("PDF not written");
     }
     state.counters["pages"] = renderer.pageCount();

@@ -175,16 +175,16 @@ protected:
                 seen.add("wave picture", t.text);
         EXPECT_FALSE(makeWavePicture(&p).isNull());
         const QString text = QString::fromStdString(dir.file("wave.txt"));
-        EXPECT_EQ(writeWaveTextFile(&p, text), WaveTextResult::Written);
+        EXPECT_TRUE(writeWaveTextFile(&p, text));
         const std::vector<std::uint8_t> written = TempDir::read(text.toStdString());
         seen.add("wave text", std::string(written.begin(), written.end()));
         if (p.pointCount() <= 100) { // the picture of 32 767 rows is a benchmark's business
             for (bool normalise : {false, true}) {
                 WaveRowStyle style;
                 style.delayNormalise = normalise;
-                std::string error;
-                EXPECT_TRUE(writeWaveTrainPicture(p, style, 24, dir.file("train.bmp"), &error))
-                    << error;
+                const WriteResult written =
+                    writeWaveTrainPicture(p, style, 24, dir.file("train.bmp"));
+                EXPECT_TRUE(written) << written.message;
             }
         }
     }
@@ -337,9 +337,8 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
             EXPECT_EQ(renderer.pageNumberText(),
                       "共" + std::to_string(pages + 2147483646LL) + "页 第2147483648页");
         }
-        std::string error;
-        EXPECT_EQ(writeReportPdf(renderer, dir.file("r.pdf"), &error), ReportOutcome::Done)
-            << error;
+        const WriteResult written = writeReportPdf(renderer, dir.file("r.pdf"));
+        EXPECT_TRUE(written) << written.message;
 
         CPrintParamDlg dialog(from);
         seen.addWidgets("print parameters", dialog);

@@ -151,27 +151,36 @@ protected:
              true},
             {"wave picture",
              [&p](const std::string& path, std::string& error) {
-                 return writeBitmapFile(24, makeWavePicture(&p), path, &error);
+                 const WriteResult r = writeBitmapFile(24, makeWavePicture(&p), path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"small picture", // held whole in the file's buffer until the end
              [](const std::string& path, std::string& error) {
                  QImage picture(40, 30, QImage::Format_RGB32);
                  picture.fill(Qt::blue);
-                 return writeBitmapFile(32, picture, path, &error);
+                 const WriteResult r = writeBitmapFile(32, picture, path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"wave-train picture",
              [&p](const std::string& path, std::string& error) {
-                 return writeWaveTrainPicture(p, WaveRowStyle(), 24, path, &error);
+                 const WriteResult r = writeWaveTrainPicture(p, WaveRowStyle(), 24, path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"wave text",
              [&p](const std::string& path, std::string& error) {
-                 return writeWaveTextFile(&p, QString::fromStdString(path), &error) ==
-                        WaveTextResult::Written;
+                 const WriteResult r = writeWaveTextFile(&p, QString::fromStdString(path));
+                 error = r.message;
+                 return r.ok();
              }},
             {"PDF",
              [this](const std::string& path, std::string& error) {
                  ReportRenderer renderer(&doc, PrintSettings::inFolder(inputs.path()));
-                 return writeReportPdf(renderer, path, &error) == ReportOutcome::Done;
+                 const WriteResult r = writeReportPdf(renderer, path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"Word document",
              [this, templatePath](const std::string& path, std::string& error) {
