@@ -314,19 +314,24 @@ constexpr Magic kMagics[] = {
     {0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "Word、Excel 等 Office 文档"},
     {0, "\x1F\x8B\x08"sv, "gzip 压缩文件"},
     {0, "BZh"sv, "bzip2 压缩文件"},
-    {0,
-     "\xFD"
-     "7zXZ\0"sv,
-     "xz 压缩文件"},
+    {0, "\3757zXZ\0"sv, "xz 压缩文件"},
     {0, "7z\xBC\xAF\x27\x1C"sv, "7z 压缩文件"},
     {0, "Rar!\x1A\x07"sv, "RAR 压缩文件"},
     {0, "\x28\xB5\x2F\xFD"sv, "zstd 压缩文件"},
     {257, "ustar"sv, "tar 归档"},
     {0, "!<arch>\n"sv, "ar 归档"},
-    {0,
-     "\x7F"
-     "ELF"sv,
-     "程序文件"},
+    {0, "\177ELF"sv, "程序文件"},
+    {0, "\xCA\xFE\xBA\xBE"sv, "程序文件 (Java)"},
+    {0, "\0asm"sv, "程序文件 (WebAssembly)"},
+    {0, "BC\xC0\xDE"sv, "程序文件 (LLVM)"},
+    {0, "\xDE\xC0\x17\x0B"sv, "程序文件 (LLVM)"},
+    {0, "\xDE\x12\x04\x95"sv, "翻译文件 (gettext)"},
+    {0, "\x95\x04\x12\xDE"sv, "翻译文件 (gettext)"},
+    {0, "OTTO"sv, "字体文件"},
+    {0, "ttcf"sv, "字体文件"},
+    {0, "wOFF"sv, "字体文件"},
+    {0, "wOF2"sv, "字体文件"},
+    {4, "Bud1"sv, "文件夹信息文件"},
     {0, "SQLite format 3\0"sv, "SQLite 数据库"},
     {0, "RIFF"sv, "音频、视频或图片文件 (RIFF)"},
     {4, "ftyp"sv, "音频、视频或图片文件 (MP4/HEIF)"},
@@ -350,6 +355,15 @@ const char* otherFormat(const std::uint8_t* head, std::optional<std::size_t> siz
     for (const Magic& m : kMagics)
         if (std::memcmp(head + m.at, m.bytes.data(), m.bytes.size()) == 0)
             return m.what;
+    // A compiled Python module: a version number, then CR LF.
+    if (head[2] == '\r' && head[3] == '\n' && head[4] < 4 && head[5] == 0)
+        return "程序文件 (Python)";
+    // "MZ" of a Windows program, with the "PE" header it points to.
+    if (head[0] == 'M' && head[1] == 'Z') {
+        const std::uint32_t pe = le32(head + 0x3C);
+        if (pe <= kHeaderBytes - 4 && std::memcmp(head + pe, "PE\0\0", 4) == 0)
+            return "程序文件 (Windows)";
+    }
     // "BM" alone is too short a mark: a bitmap also has its size, zero reserved words and
     // one of the known sizes of its second header.
     if (head[0] == 'B' && head[1] == 'M') {

@@ -1,9 +1,10 @@
-// Bad input through the whole window: every class of damaged raw data file is opened with
-// File > Open and picked in the panel's list. A refused file is told with a message and
-// leaves the loaded test; a file that loads is shown everywhere the user looks — the
-// panel's fields and read-outs, the table's cells, the chart, the wave pictures, the report
-// pages, the CSV, the Word and Excel cells and the wave text — without a crash and without
-// a "nan" or "inf" in any text.
+// Bad input through the whole window: every class of damaged raw data file, and every kind
+// of file that is no raw data file, is opened with File > Open and picked in the panel's
+// list. A refused file is told with a message ("不是原始数据文件: …" for what is no raw
+// data file) and leaves the loaded test; a file that loads is shown everywhere the user
+// looks — the panel's fields and read-outs, the table's cells, the chart, the wave pictures,
+// the report pages, the CSV, the Word and Excel cells and the wave text — without a crash
+// and without a "nan" or "inf" in any text.
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -238,6 +239,11 @@ TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTex
                           c.refused ? MessageKind::Error : MessageKind::Warning);
                 EXPECT_TRUE(messages.shown[0].text.contains(QFileInfo(path).fileName()))
                     << how << ": " << messages.shown[0].text.toStdString();
+                if (c.notRaw()) {
+                    EXPECT_TRUE(
+                        messages.shown[0].text.contains(QStringLiteral("不是原始数据文件: ")))
+                        << how << ": " << messages.shown[0].text.toStdString();
+                }
             } else {
                 EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
             }

@@ -1,7 +1,9 @@
-// Bad input through vardex-cli: every class of damaged raw data file given to every command
-// that reads one. A refused file gives exit 1, one line on stderr and nothing else; a file
-// that loads gives exit 0, its warnings on stderr, valid JSON, and no "nan" or "inf" in any
-// text printed or written (the CSV files). And the damaged Word templates of export docx.
+// Bad input through vardex-cli: every class of damaged raw data file, and every kind of file
+// that is no raw data file, given to every command that reads one. A refused file gives
+// exit 1, one line on stderr ("不是原始数据文件: …" for what is no raw data file) and
+// nothing else; a file that loads gives exit 0, its warnings on stderr, valid JSON, and no
+// "nan" or "inf" in any text printed or written (the CSV files). And the damaged Word
+// templates of export docx.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,10 @@ TEST(BadInputCli, EveryDamagedFileIsRefusedOrPrintedWithoutNonFiniteTexts) {
                 EXPECT_EQ(r.code, 1) << line;
                 EXPECT_TRUE(r.oneErrorLine()) << line << r.err;
                 EXPECT_TRUE(r.out.empty()) << line;
+                if (c.notRaw()) {
+                    EXPECT_NE(r.err.find("不是原始数据文件: " + file), std::string::npos)
+                        << line << r.err;
+                }
                 continue;
             }
             EXPECT_EQ(r.code, 0) << line << r.err;
