@@ -16,9 +16,14 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QTest>
+#include <condition_variable>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "BadRawFiles.h"
@@ -29,10 +34,12 @@
 #include "CPrintParamDlg.h"
 #include "CSectionDataView.h"
 #include "CSingleWaveCtrl.h"
+#include "CVardexApp.h"
 #include "CVardexDoc.h"
 #include "CVardexView.h"
 #include "CWSView.h"
 #include "CsvExport.h"
+#include "Deadline.h"
 #include "ExcelSheetExport.h"
 #include "GbkText.h"
 #include "OfficeCommandFixture.h"
@@ -405,4 +412,50 @@ TEST_F(BadTemplate, EveryDamagedWordTemplateIsToldAndLeavesTheLastReport) {
         EXPECT_EQ(TempDir::read(report), lastReport);
         EXPECT_TRUE(shell.opened.empty());
     }
+}
+
+// `vardex /dev/zero` and its kind: inputs without an end given on the command line. The
+// window comes up with the refusal told (a device), or with the test a FIFO's writer sent
+// before it kept the pipe open; none holds the window.
+TEST_F(BadInput, EndlessInputsOnTheCommandLineDoNotHoldTheWindow) {
+    const std::vector<std::uint8_t> whole = serializeProfile(smallGridTest());
+    const std::string fifo = dir.file("held.CS");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0 && ::write(fd, whole.data(), whole.size()) != ssize_t(whole.size()))
+            ADD_FAILURE() << "the FIFO's writer could not send the file";
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        if (fd >= 0)
+            ::close(fd);
+    });
+    for (const std::string& input : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo}) {
+        SCOPED_TRACE(input);
+        messages.shown.clear();
+        const Deadline bound(std::chrono::seconds(60), "the window's start with " + input);
+        CVardexApp app;
+        ASSERT_TRUE(app.InitInstance({"vardex", QString::fromStdString(input)}));
+        EXPECT_TRUE(app.mainFrame()->isVisible());
+        if (input == fifo) {
+            ASSERT_NE(app.document().currentProfile(), nullptr);
+            EXPECT_EQ(app.document().currentProfile()->pointCount(), 12);
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            EXPECT_EQ(app.document().currentProfile(), nullptr);
+            ASSERT_EQ(messages.count(MessageKind::Error), 1);
+            EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("不是原始数据文件: ") +
+                                                        QString::fromStdString(input)))
+                << messages.shown[0].text.toStdString();
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    writer.join();
 }
