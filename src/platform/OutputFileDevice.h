@@ -1,8 +1,8 @@
 #pragma once
 // An OutputFile (see AtomicFile.h) as a QIODevice, for Qt writers that take a device (the
 // PDF writer, the printer's PDF output): they share the output policy of every other writer,
-// "-" and FIFOs included. Write-only and sequential; commit() completes the file, and a
-// device destroyed without it leaves the target as it was.
+// "-" and FIFOs included. Write-only and sequential, gathering small writes; commit()
+// completes the file, and a device destroyed without it leaves the target as it was.
 
 #include <QIODevice>
 
@@ -29,7 +29,10 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    bool flush();
+
     OutputFile m_file;
+    std::string m_buffer; // small writes gathered into few system calls
 };
 
 } // namespace vardex
