@@ -409,8 +409,10 @@ std::string notRawFileReason(const std::uint8_t* head, std::optional<std::size_t
             absurdValue(h.amplitudeObviousAbnormal);
     if (!(strong >= 1 && strong + weak >= 2) && strong + weak < 3)
         return {};
-    if (format)
-        return std::string("看起来是") + format;
+    if (format) // a space before a Latin name: "看起来是 PNG 图片"
+        return std::string(static_cast<unsigned char>(format[0]) < 0x80 ? "看起来是 "
+                                                                        : "看起来是") +
+               format;
     return text ? "看起来是文本文件" : "文件头中的数值不是仪器写出的";
 }
 
