@@ -80,6 +80,12 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The temporaries of a target: ".NAME.vardex-" and six letters, the name cut so that the
+// whole stays within the longest name a folder holds.
+std::string temporaryStem(const std::string& folder, const std::string& base) {
+    return folder + "/." + base.substr(0, 200) + std::string(kTempMark);
+}
+
 // The folder as a path the system takes ("" is the root).
 const char* folderPath(const std::string& folder) {
     return folder.empty() ? "/" : folder.c_str();
@@ -126,7 +132,8 @@ int followDanglingLinks(std::string& path) {
 // Temporaries of the same target that a killed program left: ours by their name and
 // owner, and no longer locked by the program writing them.
 void removeStaleTemporaries(const std::string& folder, const std::string& base) {
-    const std::string prefix = "." + base + std::string(kTempMark);
+    const std::string stem = temporaryStem(folder, base);
+    const std::string prefix = stem.substr(stem.rfind('/') + 1);
     DIR* dir = ::opendir(folderPath(folder));
     if (!dir)
         return;
@@ -276,7 +283,7 @@ void OutputFile::openTemporary() {
         err = errno;
     }
     if (m_fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
-        std::string name = m_folder + "/." + base + std::string(kTempMark) + "XXXXXX";
+        std::string name = temporaryStem(m_folder, base) + "XXXXXX";
         m_fd = m_ops.makeTemp(name.data());
         err = errno;
         if (m_fd >= 0)
@@ -302,20 +309,22 @@ void OutputFile::openStream(unsigned fileType) {
     }
     // Opened without waiting: a FIFO without a reader is given a short time to get one.
     const auto until = std::chrono::steady_clock::now() + kReaderWait;
+    int err = 0;
     for (;;) {
         m_fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (m_fd >= 0 || errno != ENXIO || fileType != S_IFIFO ||
+        err = errno;
+        if (m_fd >= 0 || err != ENXIO || fileType != S_IFIFO ||
             std::chrono::steady_clock::now() >= until)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (m_fd < 0) {
-        if (errno == ENXIO && fileType == S_IFIFO)
+        if (err == ENXIO && fileType == S_IFIFO)
             m_result = WriteResult::failed(
                 WriteFailure::WriteFailed, m_path,
                 strprintf("无法写入 %s: 没有程序在读取这个管道", m_path.c_str()));
         else
-            fail(errno, strprintf("无法写入 %s", m_path.c_str()));
+            fail(err, strprintf("无法写入 %s", m_path.c_str()));
         return;
     }
     if (int flags = ::fcntl(m_fd, F_GETFL); flags >= 0)
@@ -365,7 +374,7 @@ bool OutputFile::write(const void* data, std::size_t size) {
 }
 
 bool OutputFile::nameTemporary() {
-    const std::string stem = m_folder + "/." + baseOf(m_target) + std::string(kTempMark);
+    const std::string stem = temporaryStem(m_folder, baseOf(m_target));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem + randomLetters(kTempRandom);
         if (m_ops.giveName(m_fd, name.c_str()) == 0) {
@@ -375,7 +384,7 @@ bool OutputFile::nameTemporary() {
         if (errno != EEXIST)
             break;
     }
-    return fail(errno, strprintf("无法在文件夹 %s 中创建文件", folderPath(m_folder)));
+    return fail(errno, strprintf("无法保存到 %s", m_shown.c_str()));
 }
 
 WriteResult OutputFile::commit() {
