@@ -60,7 +60,7 @@ int runReport(Args& args) {
 // info: "reportPageCount", the number of pages the report of the file has.
 void registerReportInfo() {
     auto pages = [](const LoadedFile& file) {
-        return ReportRenderer(file.doc.get(), PrintSettings::inFolder({})).pageCount();
+        return ReportRenderer(file.doc.get(), ReportSettings{}).pageCount();
     };
     infoExtras().push_back(InfoExtra{[pages](JsonWriter& json, const LoadedFile& file) {
                                          json.field("reportPageCount", pages(file));
