@@ -152,7 +152,7 @@ PileKey pileKeyOf(const std::string& path, const std::string& memberName) {
         key.firstTube = d->firstTube;
         key.secondTube = d->secondTube;
     } else {
-        std::string_view member = trimPileName(memberName);
+        std::string_view member = trimBlanksLeft(trimBlanksRight(memberName));
         key.pile = member.empty() ? stem : std::string(member);
     }
     return key;
