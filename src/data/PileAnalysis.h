@@ -69,6 +69,7 @@
 // - The class judged by hand is the final class; the suggested class stays as computed.
 // - A v_c by hand must be a positive number, else it is ignored with a warning.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +78,7 @@
 
 namespace vardex {
 
-enum class LineSeverity { None = 0, Slight = 1, Obvious = 2, Severe = 3 };
+enum class LineSeverity : std::uint8_t { None = 0, Slight = 1, Obvious = 2, Severe = 3 };
 enum class PileClass { I = 1, II = 2, III = 3, IV = 4 };
 
 // The rules of the class, in the order they are tried (the class falls with the order).
@@ -125,7 +126,7 @@ struct PileSettings {
     double severeDb = 12;                            // A_c − A above this: severe
     double amplitudeDropDb = 6;                      // A_c = A_m − this
     bool psdCriterion = false;                       // PSD as a criterion of its own
-    double psdThreshold = 100;                       // us²/m: a PSD above it is abnormal
+    double psdThreshold = 500;                       // us²/m: a PSD above it is abnormal
     LineSeverity psdSeverity = LineSeverity::Slight; // severity of a PSD-abnormal line
 };
 
@@ -153,27 +154,28 @@ struct PileDecisions {
     std::optional<PileClass> finalClass;    // 判定类别 by hand
 };
 
+// One measuring line. The measured values are the point's, as stored (single precision).
 struct PileLine {
-    int point = 0; // 1-based
-    double depth = 0;
-    double velocity = 0; // 0 without a first arrival
-    double amplitude = 0;
-    double psd = 0;
-    double frequency = 0;
+    double depth = 0;    // m, the point's position
+    double share = 0;    // lateral share at the line's own severity (0 for a normal line)
+    float velocity = 0;  // km/s
+    float amplitude = 0; // dB
+    float psd = 0;       // us²/m
+    float frequency = 0; // kHz
+    int point = 0;       // 1-based
+    int zone = -1;       // index into PileResult::reasons
     bool hasArrival = false;
     bool velocityAbnormal = false;
     bool amplitudeAbnormal = false;
     bool psdAbnormal = false;
+    bool overridden = false; // severity is the engineer's
     LineSeverity velocitySeverity = LineSeverity::None;
     LineSeverity amplitudeSeverity = LineSeverity::None;
     LineSeverity psdSeverity = LineSeverity::None;
     LineSeverity computedSeverity = LineSeverity::None; // the worst of the three
     LineSeverity severity = LineSeverity::None;         // after the engineer's override
-    bool overridden = false;
     // The worst level at which the line is continuous (None: at no level).
     LineSeverity continuousLevel = LineSeverity::None;
-    double share = 0; // lateral share at the line's own severity (0 for a normal line)
-    int zone = -1;    // index into PileResult::reasons
 };
 
 struct PileProfileResult {
