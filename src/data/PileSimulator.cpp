@@ -54,7 +54,8 @@ PileSimulation simulatePile(int tubes, const PileSimulationOptions& options) {
     const int n = std::clamp(options.points, 0, kMaxPoints);
     const int spacing = std::clamp(options.tubeSpacingMm, 1, 23000); // a diagonal fits int16
     const int zones = std::clamp(options.defects, 0, 100);
-    const double shift = std::isfinite(options.depthShift) ? options.depthShift : 0.0;
+    const double shift =
+        std::isfinite(options.depthShift) ? std::clamp(options.depthShift, -100.0, 100.0) : 0.0;
     const std::vector<TubePair> pairs = tubePairs(tubes);
     const int profiles = int(pairs.size());
     Random rnd(mix(options.seed) ^ 0x50494C45ull);

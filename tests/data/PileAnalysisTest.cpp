@@ -163,7 +163,7 @@ TEST(PileAnalysis, CoefficientOfVariationChoosesTheFormulaOfV0) {
     for (const Case& c : cases) {
         Pile pile;
         pile.add(profileWithVelocities(alternating(4.0f, c.delta)));
-        const PileProfileResult& p = analysePile(pile.inputs).profiles[0];
+        const PileProfileResult p = analysePile(pile.inputs).profiles[0];
         EXPECT_EQ(p.excludedLow + p.excludedHigh, 0) << c.delta;
         EXPECT_DOUBLE_EQ(*p.lambda, 1.64);
         EXPECT_NEAR(*p.velocityCv, c.delta * std::sqrt(20.0 / 19.0) / 4.0, 1e-6) << c.delta;
@@ -201,7 +201,7 @@ TEST(PileAnalysis, FewArrivalsGiveNoVelocityCriterion) {
     // Exactly five: one pass with λ(5) = 0.84 and no exclusion, whatever the values.
     Pile five;
     five.add(profileWithVelocities({4.2f, 4.1f, 4.0f, 3.9f, 2.0f}));
-    const PileProfileResult& p5 = analysePile(five.inputs).profiles[0];
+    const PileProfileResult p5 = analysePile(five.inputs).profiles[0];
     ASSERT_TRUE(p5.hasVelocityCriterion);
     EXPECT_DOUBLE_EQ(*p5.lambda, 0.84);
     EXPECT_EQ(p5.excludedLow, 0);
@@ -312,7 +312,7 @@ TEST(PileAnalysis, LowAndCoreVelocityLimitsWarnAndMakeSlowLinesSevere) {
         s.lowVelocity = c.low;
         // v_c exactly the stored velocity of a 4.0 km/s line.
         double vc = c.v == 4.0f ? double(p.points()[1].velocity) : 4.0;
-        const PileLine& line = analysePile(pile.inputs, s, handCritical(vc)).profiles[0].lines[1];
+        const PileLine line = analysePile(pile.inputs, s, handCritical(vc)).profiles[0].lines[1];
         EXPECT_EQ(line.velocitySeverity, c.expected) << c.v;
         EXPECT_EQ(line.velocityAbnormal, c.expected != LineSeverity::None) << c.v;
     }
@@ -647,7 +647,7 @@ TEST(PileAnalysis, ExclusionAgreesWithAPlainRecomputation) {
         }
         Pile pile;
         pile.add(test.profile);
-        const PileProfileResult& p = analysePile(pile.inputs).profiles[0];
+        const PileProfileResult p = analysePile(pile.inputs).profiles[0];
         excluded += k;
         EXPECT_EQ(p.excludedLow, k);
         EXPECT_EQ(p.excludedHigh, kk);
