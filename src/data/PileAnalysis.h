@@ -62,7 +62,18 @@
 //   profiles when their depth ranges overlap (within the same-depth distance). A zone's class
 //   is the best rule any of its lines meets; the pile's class is that of its worst zone
 //   (the shallowest of equals), 'decidingZone'. Rules are tried in the order listed above
-//   (PileRule), so the rule reported is the first that gives the zone's class.
+//   (PileRule), so the rule reported is the first that gives the zone's class. Zones whose
+//   lines meet no rule (class I: a lone slight line) are listed too, so that every abnormal
+//   line belongs to a zone. A line whose position is not a number (a damaged record) counts
+//   for continuity but meets no other profile, and its zone is listed last.
+// - The PSD criterion (off unless asked) uses the PSD the profile computed for each line
+//   (the sound-time step to the line before, squared, over the depth step); 500 us²/m by
+//   default marks the abrupt edges of marked and severe zones, well above the scatter of
+//   sound concrete; a PSD-abnormal line is slight unless the settings say otherwise.
+// - Names: a profile is named by the caller, else by its designation (from the member name
+//   or the file name, see PileGrouping.h), else by its member name or file name, else by its
+//   number; the pile by the first profile that has a designation, with a warning for a
+//   profile that names another pile. A profile input without a profile has no lines.
 // - An override replaces the line's severity (to "none" as well: the engineer judged the
 //   line sound); the parameter flags stay as computed. Overrides of points outside the
 //   profile are ignored with a warning.

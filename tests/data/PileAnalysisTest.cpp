@@ -535,6 +535,27 @@ TEST(PileAnalysis, ZonesJoinProfilesAtOverlappingDepths) {
     EXPECT_DOUBLE_EQ(r.depthTolerance, 0.125 + 1e-5);
 }
 
+// A damaged record's position is no depth: the line meets no other profile, and its zone
+// comes last.
+TEST(PileAnalysis, LinesWithoutADepthMeetNoOtherProfile) {
+    Pile pile;
+    CProfile& damaged = pile.add(patternProfile(".....S......"));
+    std::vector<MeasPoint> points = damaged.points();
+    points[5].position = std::nanf("");
+    damaged.setPoints(points);
+    damaged.recompute();
+    pile.add(patternProfile(".....S......"));
+    pile.add(patternProfile("............"));
+    PileResult r = analysePile(pile.inputs, {}, handCritical(4.0));
+    EXPECT_EQ(r.suggestedClass, PileClass::III); // one of three at each depth
+    ASSERT_EQ(r.reasons.size(), 2u);
+    EXPECT_EQ(r.reasons[0].profiles, (std::vector<int>{1}));
+    EXPECT_DOUBLE_EQ(r.reasons[0].share, 1.0 / 3.0);
+    EXPECT_EQ(r.reasons[1].profiles, (std::vector<int>{0}));
+    EXPECT_TRUE(std::isnan(r.reasons[1].depthFrom));
+    EXPECT_DOUBLE_EQ(r.depthTolerance, 0.125 + 1e-5);
+}
+
 TEST(PileAnalysis, OverridesAndTheHandSetClass) {
     const std::string one = "....o.......", sound = "............";
     struct Case {
