@@ -44,8 +44,8 @@ std::string format3(double v) {
 }
 
 // Positive finite floats, largest first. Their bit patterns order as the numbers do, so an
-// LSD radix sort over three 11-bit digits does it in linear time (a 32 767-line profile
-// in a tenth of what a comparison sort takes).
+// LSD radix sort over three 11-bit digits does it in linear time (on a 32 767-line profile
+// about five times faster than a comparison sort).
 void sortDescending(std::vector<float>& values) {
     const std::size_t n = values.size();
     std::vector<std::uint32_t> keys(n), scratch(n);
