@@ -14,9 +14,8 @@
 
 namespace vardex {
 
-ReportOutcome renderReport(QPagedPaintDevice& device, ReportRenderer& renderer, int from, int to,
-                           const ReportProgress& progress) {
-    renderer.preparePrinting();
+ReportOutcome renderReport(QPagedPaintDevice& device, const ReportRenderer& renderer, int from,
+                           int to, const ReportProgress& progress) {
     const int count = renderer.pageCount();
     from = std::max(from, 1);
     to = std::min(to, count);
@@ -41,7 +40,7 @@ ReportOutcome renderReport(QPagedPaintDevice& device, ReportRenderer& renderer, 
     return painter.end() ? ReportOutcome::Done : ReportOutcome::Failed;
 }
 
-WriteResult writeReportPdf(ReportRenderer& renderer, const std::string& path,
+WriteResult writeReportPdf(const ReportRenderer& renderer, const std::string& path,
                            const ReportProgress& progress) {
     OutputFileDevice out(path);
     if (!out.isOpen())
