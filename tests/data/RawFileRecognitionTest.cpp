@@ -57,13 +57,23 @@ void putFloat(std::vector<std::uint8_t>& b, std::size_t at, float v) {
 } // namespace
 
 TEST(RawFileRecognition, EverySimulatorFileLoadsWholeCutRunningOnOrAnnouncingMore) {
+    auto simulation = [](int points, int columns, int seed, int distance, int code, int defects) {
+        SimulationOptions o;
+        o.points = points;
+        o.columns = columns;
+        o.seed = std::uint64_t(seed);
+        o.distanceMm = distance;
+        o.periodCode = code;
+        o.defects = defects;
+        return o;
+    };
     std::vector<SimulationOptions> options;
     for (int code = 0; code <= 7; ++code)
-        options.push_back({3, 1, std::uint64_t(code + 1), 300, code, -1});
-    options.push_back({1, 1, 9, 50, 0, 0});
-    options.push_back({12, 3, 10, 32767, 5, -1});
-    options.push_back({300, 1, 11, 1500, 7, -1});
-    options.push_back({120, 12, 12, 800, 2, -1});
+        options.push_back(simulation(3, 1, code + 1, 300, code, -1));
+    options.push_back(simulation(1, 1, 9, 50, 0, 0));
+    options.push_back(simulation(12, 3, 10, 32767, 5, -1));
+    options.push_back(simulation(300, 1, 11, 1500, 7, -1));
+    options.push_back(simulation(120, 12, 12, 800, 2, -1));
     using P = FileProblem;
     for (const SimulationOptions& o : options) {
         SCOPED_TRACE(std::to_string(o.points) + " points, code " + std::to_string(o.periodCode));
