@@ -28,7 +28,12 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) : m_
     const auto until = Clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat named;
+        if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+            return; // a device or a FIFO is not even opened
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) // a file its owner may write but not read
+            fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         struct stat opened;
         if (fd < 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             if (fd >= 0)
