@@ -82,15 +82,15 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::changed(const ChangeNotice& n) {
     switch (n.kind) {
-    case Change::Loaded:
-    case Change::Released:
-    case Change::CurrentProfile:
-    case Change::ProfileAdded:
-    case Change::ProfileRemoved:
+    case ChangeKind::Loaded:
+    case ChangeKind::Released:
+    case ChangeKind::CurrentProfile:
+    case ChangeKind::ProfileAdded:
+    case ChangeKind::ProfileRemoved:
         updateTitle();
         updateCommandStates();
         break;
-    case Change::Modified:
+    case ChangeKind::Modified:
         updateTitle();
         break;
     default:

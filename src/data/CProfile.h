@@ -144,6 +144,10 @@ public:
     ProfileId noticeId() const { return m_link.id; }
 
 private:
+    // Undo and redo write a profile's bytes back as they were (and tell what they changed).
+    friend class ProfileSnapshot;
+    friend class ProfileDelta;
+
     // Copies of a profile start outside any document: the link is not copied.
     struct NoticeLink {
         ChangeObserver* sink = nullptr;

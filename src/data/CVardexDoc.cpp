@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "FileLock.h"
 #include "LenientNumber.h"
 
 namespace vardex {
@@ -223,6 +224,11 @@ WriteResult CVardexDoc::saveProfile(SaveMode mode) {
     if (!p)
         return WriteResult::done({});
     Slot& slot = m_slots[std::size_t(m_current)];
+    // Locked while it is looked at and written, so that a save never lands in the middle of
+    // another program's edit of the same file.
+    const FileLock lock(slot.path);
+    if (!lock.ok())
+        return lock.result();
     if (mode == SaveMode::RefuseChangedFile && changedOnDisk(m_current))
         return WriteResult::failed(WriteFailure::ChangedOnDisk, slot.path,
                                    "文件已被其他程序修改：" + slot.path);

@@ -6,7 +6,7 @@ namespace vardex {
 
 namespace {
 
-ChangeNotice make(Change kind) {
+ChangeNotice make(ChangeKind kind) {
     ChangeNotice n;
     n.kind = kind;
     return n;
@@ -15,62 +15,62 @@ ChangeNotice make(Change kind) {
 } // namespace
 
 ChangeNotice ChangeNotice::loaded(ProfileId id, LoadOrigin origin) {
-    ChangeNotice n = make(Change::Loaded);
+    ChangeNotice n = make(ChangeKind::Loaded);
     n.profile = id;
     n.origin = origin;
     return n;
 }
 ChangeNotice ChangeNotice::released() {
-    return make(Change::Released);
+    return make(ChangeKind::Released);
 }
 ChangeNotice ChangeNotice::profileAdded(ProfileId id, int slot) {
-    ChangeNotice n = make(Change::ProfileAdded);
+    ChangeNotice n = make(ChangeKind::ProfileAdded);
     n.profile = id;
     n.first = slot;
     return n;
 }
 ChangeNotice ChangeNotice::profileRemoved(ProfileId id, int slot) {
-    ChangeNotice n = make(Change::ProfileRemoved);
+    ChangeNotice n = make(ChangeKind::ProfileRemoved);
     n.profile = id;
     n.first = slot;
     return n;
 }
 ChangeNotice ChangeNotice::currentProfile(ProfileId id) {
-    ChangeNotice n = make(Change::CurrentProfile);
+    ChangeNotice n = make(ChangeKind::CurrentProfile);
     n.profile = id;
     return n;
 }
 ChangeNotice ChangeNotice::header(HeaderField field) {
-    ChangeNotice n = make(Change::Header);
+    ChangeNotice n = make(ChangeKind::Header);
     n.field = field;
     return n;
 }
 ChangeNotice ChangeNotice::pointValues(int first, int count) {
-    ChangeNotice n = make(Change::PointValues);
+    ChangeNotice n = make(ChangeKind::PointValues);
     n.first = first;
     n.count = count;
     return n;
 }
 ChangeNotice ChangeNotice::statistics() {
-    return make(Change::Statistics);
+    return make(ChangeKind::Statistics);
 }
 ChangeNotice ChangeNotice::pointsInserted(int first, int count) {
-    ChangeNotice n = make(Change::PointsInserted);
+    ChangeNotice n = make(ChangeKind::PointsInserted);
     n.first = first;
     n.count = count;
     return n;
 }
 ChangeNotice ChangeNotice::pointsDeleted(int first, int count) {
-    ChangeNotice n = make(Change::PointsDeleted);
+    ChangeNotice n = make(ChangeKind::PointsDeleted);
     n.first = first;
     n.count = count;
     return n;
 }
 ChangeNotice ChangeNotice::selection() {
-    return make(Change::Selection);
+    return make(ChangeKind::Selection);
 }
 ChangeNotice ChangeNotice::modifiedState(bool modified) {
-    ChangeNotice n = make(Change::Modified);
+    ChangeNotice n = make(ChangeKind::Modified);
     n.modified = modified;
     return n;
 }
@@ -80,31 +80,31 @@ bool operator==(const ChangeNotice& a, const ChangeNotice& b) {
            a.field == b.field && a.origin == b.origin && a.modified == b.modified;
 }
 
-const char* changeName(Change kind) {
+const char* changeName(ChangeKind kind) {
     switch (kind) {
-    case Change::Loaded:
+    case ChangeKind::Loaded:
         return "Loaded";
-    case Change::Released:
+    case ChangeKind::Released:
         return "Released";
-    case Change::ProfileAdded:
+    case ChangeKind::ProfileAdded:
         return "ProfileAdded";
-    case Change::ProfileRemoved:
+    case ChangeKind::ProfileRemoved:
         return "ProfileRemoved";
-    case Change::CurrentProfile:
+    case ChangeKind::CurrentProfile:
         return "CurrentProfile";
-    case Change::Header:
+    case ChangeKind::Header:
         return "Header";
-    case Change::PointValues:
+    case ChangeKind::PointValues:
         return "PointValues";
-    case Change::Statistics:
+    case ChangeKind::Statistics:
         return "Statistics";
-    case Change::PointsInserted:
+    case ChangeKind::PointsInserted:
         return "PointsInserted";
-    case Change::PointsDeleted:
+    case ChangeKind::PointsDeleted:
         return "PointsDeleted";
-    case Change::Selection:
+    case ChangeKind::Selection:
         return "Selection";
-    case Change::Modified:
+    case ChangeKind::Modified:
         return "Modified";
     }
     return "?";
@@ -141,22 +141,22 @@ std::string describe(const ChangeNotice& n) {
         text.append("+").append(std::to_string(n.count));
     };
     switch (n.kind) {
-    case Change::Loaded:
+    case ChangeKind::Loaded:
         text += n.origin == LoadOrigin::ListPick ? " ListPick" : " Open";
         break;
-    case Change::ProfileAdded:
-    case Change::ProfileRemoved:
+    case ChangeKind::ProfileAdded:
+    case ChangeKind::ProfileRemoved:
         text.append(" slot ").append(std::to_string(n.first));
         break;
-    case Change::Header:
+    case ChangeKind::Header:
         text.append(" ").append(headerFieldName(n.field));
         break;
-    case Change::PointValues:
-    case Change::PointsInserted:
-    case Change::PointsDeleted:
+    case ChangeKind::PointValues:
+    case ChangeKind::PointsInserted:
+    case ChangeKind::PointsDeleted:
         range();
         break;
-    case Change::Modified:
+    case ChangeKind::Modified:
         text += n.modified ? " true" : " false";
         break;
     default:

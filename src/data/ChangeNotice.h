@@ -22,7 +22,7 @@ namespace vardex {
 using ProfileId = std::uint64_t;
 constexpr ProfileId kNoProfile = 0;
 
-enum class Change : std::uint8_t {
+enum class ChangeKind : std::uint8_t {
     // --- the document's set of profiles; profile is the one concerned -------------------
     Loaded,         // a load replaced every profile by this one, which is current (origin)
     Released,       // every profile was released; none is current (profile: kNoProfile)
@@ -58,7 +58,7 @@ enum class HeaderField : std::uint8_t {
 enum class LoadOrigin : std::uint8_t { Open, ListPick };
 
 struct ChangeNotice {
-    Change kind = Change::Loaded;
+    ChangeKind kind = ChangeKind::Loaded;
     ProfileId profile = kNoProfile;
     int first = 0; // PointValues, PointsInserted, PointsDeleted; the slot of Added / Removed
     int count = 0; // PointValues, PointsInserted, PointsDeleted
@@ -69,12 +69,13 @@ struct ChangeNotice {
     int last() const { return first + count - 1; }
     // A PointValues notice whose range holds point index.
     bool coversPoint(int index) const {
-        return kind == Change::PointValues && index >= first && index <= last();
+        return kind == ChangeKind::PointValues && index >= first && index <= last();
     }
     // The profile set or the current profile changed: whatever shows the current profile
     // shows it afresh.
     bool replacesCurrent() const {
-        return kind == Change::Loaded || kind == Change::Released || kind == Change::CurrentProfile;
+        return kind == ChangeKind::Loaded || kind == ChangeKind::Released ||
+               kind == ChangeKind::CurrentProfile;
     }
 
     static ChangeNotice loaded(ProfileId id, LoadOrigin origin);
@@ -96,7 +97,7 @@ bool operator==(const ChangeNotice& a, const ChangeNotice& b);
 // One line for tests and diagnostics, without the profile: "PointValues 3+1",
 // "Header TimeCorrection", "Loaded Open", "Modified true", "Selection".
 std::string describe(const ChangeNotice& notice);
-const char* changeName(Change kind);
+const char* changeName(ChangeKind kind);
 const char* headerFieldName(HeaderField field);
 
 class ChangeObserver {

@@ -21,11 +21,11 @@ void CGraphView::changed(const ChangeNotice& n) {
     if (!n.replacesCurrent() && n.profile != m_doc.currentProfileId())
         return;
     switch (n.kind) {
-    case Change::Header:
-    case Change::Selection:
-    case Change::Modified:
-    case Change::ProfileAdded:
-    case Change::ProfileRemoved:
+    case ChangeKind::Header:
+    case ChangeKind::Selection:
+    case ChangeKind::Modified:
+    case ChangeKind::ProfileAdded:
+    case ChangeKind::ProfileRemoved:
         return;
     default:
         update();

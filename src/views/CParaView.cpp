@@ -202,14 +202,14 @@ bool CParaView::isTimeDomainChecked() const {
 
 void CParaView::changed(const ChangeNotice& n) {
     switch (n.kind) {
-    case Change::Loaded:
+    case ChangeKind::Loaded:
         refreshFields();
         // Opened (not picked in the list): the list shows the file's folder.
         if (n.origin == LoadOrigin::Open)
             listDataFiles(QFile::decodeName(QByteArray::fromStdString(m_doc.currentPath())));
         return;
-    case Change::Released:
-    case Change::CurrentProfile:
+    case ChangeKind::Released:
+    case ChangeKind::CurrentProfile:
         refreshFields();
         return;
     default:
@@ -219,17 +219,17 @@ void CParaView::changed(const ChangeNotice& n) {
         return;
     const CProfile* p = m_doc.currentProfile();
     switch (n.kind) {
-    case Change::Header:
-    case Change::Statistics:
-    case Change::PointsInserted: // the point count, and the point the read-outs show
-    case Change::PointsDeleted:
+    case ChangeKind::Header:
+    case ChangeKind::Statistics:
+    case ChangeKind::PointsInserted: // the point count, and the point the read-outs show
+    case ChangeKind::PointsDeleted:
         refreshFields();
         break;
-    case Change::PointValues:
+    case ChangeKind::PointValues:
         if (p && n.coversPoint(p->currentPoint()))
             refreshCurrentPoint();
         break;
-    case Change::Selection:
+    case ChangeKind::Selection:
         refreshCurrentPoint();
         break;
     default:

@@ -69,21 +69,21 @@ void CSectionDataView::changed(const ChangeNotice& n) {
     if (n.profile != m_doc.currentProfileId())
         return;
     switch (n.kind) {
-    case Change::PointValues:
+    case ChangeKind::PointValues:
         m_model->refreshRows(n.first, n.last());
         break;
-    case Change::Statistics:
+    case ChangeKind::Statistics:
         // Velocities and the abnormal marks of any row.
         m_model->fillTable();
         break;
-    case Change::PointsInserted:
-    case Change::PointsDeleted:
+    case ChangeKind::PointsInserted:
+    case ChangeKind::PointsDeleted:
         // Velocities and statistics stay until the next recomputation; the rows follow the
         // new point list.
         rebuildTable();
         showCurrentPoint();
         break;
-    case Change::Selection:
+    case ChangeKind::Selection:
         showCurrentPoint();
         break;
     default:

@@ -55,11 +55,11 @@ void CSingleWaveCtrl::changed(const ChangeNotice& n) {
             return;
         const CProfile* profile = m_doc.currentProfile();
         switch (n.kind) {
-        case Change::Selection:
-        case Change::PointsInserted:
-        case Change::PointsDeleted:
+        case ChangeKind::Selection:
+        case ChangeKind::PointsInserted:
+        case ChangeKind::PointsDeleted:
             break;
-        case Change::PointValues:
+        case ChangeKind::PointValues:
             // The trace, its spectrum and the arrival marker of the point shown.
             if (profile && n.coversPoint(profile->currentPoint()))
                 break;
