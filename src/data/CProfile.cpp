@@ -262,13 +262,13 @@ void CProfile::setMemberName(const std::string& text) {
     storeHeaderText(m_header.memberName, sizeof m_header.memberName, text, HeaderField::MemberName);
 }
 
-void CProfile::afterHeaderEdit(HeaderField field, bool changed, bool pointsChanged) {
+void CProfile::afterHeaderEdit(HeaderField field, bool changed, std::uint8_t pointsChanged) {
     computeStatistics();
     notifyModified((changed || pointsChanged) && setModifiedFlag());
     if (changed)
         notify(ChangeNotice::header(field));
     if (pointsChanged)
-        notify(ChangeNotice::pointValues(0, pointCount()));
+        notify(ChangeNotice::pointValues(0, pointCount(), pointsChanged));
     notify(ChangeNotice::statistics());
 }
 
@@ -278,7 +278,7 @@ void CProfile::setDistance(int mm) {
     bool points = false;
     for (MeasPoint& p : m_points)
         points |= assign(p.distance, d);
-    afterHeaderEdit(HeaderField::Distance, header, points);
+    afterHeaderEdit(HeaderField::Distance, header, points ? pointfield::Distance : 0);
 }
 
 void CProfile::setTimeCorrection(float us) {
@@ -297,22 +297,23 @@ void CProfile::setTimeCorrection(float us) {
         m_header.timeCorrection = next;
         changed = true;
     }
-    afterHeaderEdit(HeaderField::TimeCorrection, changed, changed && !m_points.empty());
+    afterHeaderEdit(HeaderField::TimeCorrection, changed,
+                    changed && !m_points.empty() ? pointfield::SoundTime : 0);
 }
 
 void CProfile::setJudgeMode(int mode) {
     bool changed = assign(m_header.judgeMode, static_cast<std::int16_t>(clampToInt16(mode)));
-    afterHeaderEdit(HeaderField::JudgeMode, changed, false);
+    afterHeaderEdit(HeaderField::JudgeMode, changed, 0);
 }
 
 void CProfile::setVelocityObviousAbnormal(float value) {
     bool changed = assign(m_header.velocityObviousAbnormal, finiteFloat(value));
-    afterHeaderEdit(HeaderField::VelocityObviousAbnormal, changed, false);
+    afterHeaderEdit(HeaderField::VelocityObviousAbnormal, changed, 0);
 }
 
 void CProfile::setAmplitudeObviousAbnormal(float value) {
     bool changed = assign(m_header.amplitudeObviousAbnormal, finiteFloat(value));
-    afterHeaderEdit(HeaderField::AmplitudeObviousAbnormal, changed, false);
+    afterHeaderEdit(HeaderField::AmplitudeObviousAbnormal, changed, 0);
 }
 
 // The typed critical and adjacent-point values are the statistics' own fields: no
@@ -337,11 +338,12 @@ void CProfile::setAmplitudeAdjacent(float value) {
 
 // --- point setters ----------------------------------------------------------------------
 
-void CProfile::afterPointEdit(int first, int count, bool changed, bool becameModified) {
+void CProfile::afterPointEdit(int first, int count, std::uint8_t fields, bool changed,
+                              bool becameModified) {
     computeStatistics();
     notifyModified(becameModified);
     if (changed)
-        notify(ChangeNotice::pointValues(first, count));
+        notify(ChangeNotice::pointValues(first, count, fields));
     notify(ChangeNotice::statistics());
 }
 
@@ -350,7 +352,7 @@ void CProfile::setPointDistance(int i, int mm) {
     if (!p)
         return;
     bool changed = assign(p->distance, static_cast<std::int16_t>(clampToInt16(mm)));
-    afterPointEdit(i, 1, changed, changed && setModifiedFlag());
+    afterPointEdit(i, 1, pointfield::Distance, changed, changed && setModifiedFlag());
 }
 
 void CProfile::setPointSoundTime(int i, float us) {
@@ -358,7 +360,7 @@ void CProfile::setPointSoundTime(int i, float us) {
     if (!p)
         return;
     bool changed = assign(p->soundTime, finiteFloat(us));
-    afterPointEdit(i, 1, changed, changed && setModifiedFlag());
+    afterPointEdit(i, 1, pointfield::SoundTime, changed, changed && setModifiedFlag());
 }
 
 void CProfile::setPointAmplitude(int i, float dB) {
@@ -366,7 +368,7 @@ void CProfile::setPointAmplitude(int i, float dB) {
     if (!p)
         return;
     bool changed = assign(p->amplitude, finiteFloat(dB));
-    afterPointEdit(i, 1, changed, changed && setModifiedFlag());
+    afterPointEdit(i, 1, pointfield::Amplitude, changed, changed && setModifiedFlag());
 }
 
 void CProfile::setPointSoundTimes(int first, std::span<const float> us) {
@@ -384,7 +386,7 @@ void CProfile::setPointSoundTimes(int first, std::span<const float> us) {
         }
     }
     const bool changed = lo >= 0;
-    afterPointEdit(lo, hi - lo + 1, changed, changed && setModifiedFlag());
+    afterPointEdit(lo, hi - lo + 1, pointfield::SoundTime, changed, changed && setModifiedFlag());
 }
 
 void CProfile::pasteWave(int i, const MeasPoint& from) {
@@ -394,7 +396,7 @@ void CProfile::pasteWave(int i, const MeasPoint& from) {
     copyWaveFields(from, *p);
     // A paste is an edit even when the values were the same (as the menu command always was).
     notifyModified(setModifiedFlag());
-    notify(ChangeNotice::pointValues(i, 1));
+    notify(ChangeNotice::pointValues(i, 1, pointfield::All));
 }
 
 // --- point list edits -------------------------------------------------------------------

@@ -164,10 +164,11 @@ private:
     // The statistics of recompute() without the notice.
     void computeStatistics();
     // After a value edit of points first .. first + count - 1: recompute, then tell.
-    void afterPointEdit(int first, int count, bool changed, bool becameModified);
+    void afterPointEdit(int first, int count, std::uint8_t fields, bool changed,
+                        bool becameModified);
     // After a header value that the statistics depend on (and, for the distance and the
     // correction, every point's value).
-    void afterHeaderEdit(HeaderField field, bool changed, bool pointsChanged);
+    void afterHeaderEdit(HeaderField field, bool changed, std::uint8_t pointsChanged);
     void afterLimitEdit(bool changed);
     void storeHeaderText(char* field, std::size_t size, const std::string& text, HeaderField which);
     void updateEndFlag();

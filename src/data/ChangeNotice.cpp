@@ -45,10 +45,11 @@ ChangeNotice ChangeNotice::header(HeaderField field) {
     n.field = field;
     return n;
 }
-ChangeNotice ChangeNotice::pointValues(int first, int count) {
+ChangeNotice ChangeNotice::pointValues(int first, int count, std::uint8_t fields) {
     ChangeNotice n = make(ChangeKind::PointValues);
     n.first = first;
     n.count = count;
+    n.fields = fields;
     return n;
 }
 ChangeNotice ChangeNotice::statistics() {
@@ -151,7 +152,17 @@ std::string describe(const ChangeNotice& n) {
     case ChangeKind::Header:
         text.append(" ").append(headerFieldName(n.field));
         break;
-    case ChangeKind::PointValues:
+    case ChangeKind::PointValues: {
+        range();
+        const char* names[] = {"SoundTime", "Amplitude", "Distance", "Wave"};
+        const char* separator = " ";
+        for (int bit = 0; bit < 4; ++bit)
+            if (n.fields & (1u << bit)) {
+                text.append(separator).append(names[bit]);
+                separator = "|";
+            }
+        break;
+    }
     case ChangeKind::PointsInserted:
     case ChangeKind::PointsDeleted:
         range();

@@ -53,6 +53,18 @@ enum class HeaderField : std::uint8_t {
     AmplitudeObviousAbnormal,
 };
 
+// Which stored values of the points a PointValues notice changed (bits of
+// ChangeNotice::fields): a view that shows none of them has nothing to redo.
+namespace pointfield {
+constexpr std::uint8_t SoundTime = 1; // 声时
+constexpr std::uint8_t Amplitude = 2; // 幅值
+constexpr std::uint8_t Distance = 4;  // 测距
+// The waveform with what travels with it: its delay, frequency, kept bytes, and the
+// velocity and PSD a paste carries.
+constexpr std::uint8_t Wave = 8;
+constexpr std::uint8_t All = SoundTime | Amplitude | Distance | Wave;
+} // namespace pointfield
+
 // How a Loaded profile came in: File > Open (the recent list, the command line, a drop),
 // or a pick in the panel's list of the folder's raw data files (the list stays as it is).
 enum class LoadOrigin : std::uint8_t { Open, ListPick };
@@ -62,14 +74,17 @@ struct ChangeNotice {
     ProfileId profile = kNoProfile;
     int first = 0; // PointValues, PointsInserted, PointsDeleted; the slot of Added / Removed
     int count = 0; // PointValues, PointsInserted, PointsDeleted
+    std::uint8_t fields = 0;               // PointValues: pointfield bits
     HeaderField field = HeaderField::None; // Header
     LoadOrigin origin = LoadOrigin::Open;  // Loaded
     bool modified = false;                 // Modified
 
     int last() const { return first + count - 1; }
-    // A PointValues notice whose range holds point index.
-    bool coversPoint(int index) const {
-        return kind == ChangeKind::PointValues && index >= first && index <= last();
+    // A PointValues notice whose range holds point index (and that changed one of the
+    // given fields).
+    bool coversPoint(int index, std::uint8_t ofFields = pointfield::All) const {
+        return kind == ChangeKind::PointValues && index >= first && index <= last() &&
+               (fields & ofFields) != 0;
     }
     // The profile set or the current profile changed: whatever shows the current profile
     // shows it afresh.
@@ -84,7 +99,7 @@ struct ChangeNotice {
     static ChangeNotice profileRemoved(ProfileId id, int slot);
     static ChangeNotice currentProfile(ProfileId id);
     static ChangeNotice header(HeaderField field);
-    static ChangeNotice pointValues(int first, int count);
+    static ChangeNotice pointValues(int first, int count, std::uint8_t fields);
     static ChangeNotice statistics();
     static ChangeNotice pointsInserted(int first, int count);
     static ChangeNotice pointsDeleted(int first, int count);
@@ -94,7 +109,7 @@ struct ChangeNotice {
 
 bool operator==(const ChangeNotice& a, const ChangeNotice& b);
 
-// One line for tests and diagnostics, without the profile: "PointValues 3+1",
+// One line for tests and diagnostics, without the profile: "PointValues 3+1 SoundTime",
 // "Header TimeCorrection", "Loaded Open", "Modified true", "Selection".
 std::string describe(const ChangeNotice& notice);
 const char* changeName(ChangeKind kind);

@@ -74,8 +74,8 @@ TEST(SingleWaveCtrlTest, ClickPicksTheFirstArrivalInBothModes) {
         EXPECT_NEAR(t.doc.currentProfile()->points()[1].velocity, 280.0 / t.soundTime(), 1e-4);
         EXPECT_EQ(t.ctrl.cursorColumn(), 130);
         // The table and the read-outs hear of the point and of the recomputation.
-        EXPECT_EQ(told.texts(),
-                  (std::vector<std::string>{"Modified true", "PointValues 1+1", "Statistics"}));
+        EXPECT_EQ(told.texts(), (std::vector<std::string>{
+                                    "Modified true", "PointValues 1+1 SoundTime", "Statistics"}));
         EXPECT_EQ(t.doc.currentProfile()->points()[0].soundTime, 68.5f); // others untouched
     }
 }

@@ -61,7 +61,8 @@ void CSingleWaveCtrl::changed(const ChangeNotice& n) {
             break;
         case ChangeKind::PointValues:
             // The trace, its spectrum and the arrival marker of the point shown.
-            if (profile && n.coversPoint(profile->currentPoint()))
+            if (profile &&
+                n.coversPoint(profile->currentPoint(), pointfield::SoundTime | pointfield::Wave))
                 break;
             return;
         default:

@@ -112,7 +112,9 @@ void CWSView::changed(const ChangeNotice& n) {
         viewport()->update();
         break;
     case ChangeKind::PointValues:
-        viewport()->update();
+        // The rows draw the waveforms and their delays, not the values the table edits.
+        if (n.fields & pointfield::Wave)
+            viewport()->update();
         break;
     default:
         break;
