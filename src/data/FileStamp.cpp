@@ -84,7 +84,11 @@ std::uint64_t contentHash(const std::uint8_t* data, std::size_t size) {
 }
 
 std::optional<FileStamp> stampFile(const std::string& path) {
-    // Not following a FIFO's open into a wait: a FIFO is refused below anyway.
+    // A device, FIFO or socket is not even opened (a FIFO's writer would see a reader come
+    // and go); the open does not wait either, should one take the name meanwhile.
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return std::nullopt;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
