@@ -1,0 +1,22 @@
+#pragma once
+// Inside the first-arrival picker: its stages, for the picker's own tests and tuning.
+
+#include "AutoPicker.h"
+
+namespace vardex::detail {
+
+struct PickDiagnostics {
+    int coarse = -1;        // first sample of the window that rose above the noise
+    int window = 0;         // its length
+    double gain = 0;        // AIC gain of the split, per independent sample
+    int aic = -1;           // AIC minimum
+    double lobe = -1;       // start of the earliest lobe followed back
+    int lobesBack = 0;      // lobes followed back from the first clear one
+    double envelope = -1;   // envelope extrapolated to zero
+};
+
+// `relaxed`: a re-pick inside a window where the neighbours say the arrival is.
+WavePick pickCore(const std::uint8_t* wave, const PickerSettings& settings, double from,
+                  double to, bool relaxed, PickDiagnostics* diag);
+
+} // namespace vardex::detail
