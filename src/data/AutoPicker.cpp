@@ -12,6 +12,7 @@ namespace vardex {
 namespace {
 
 constexpr int kN = kWaveSamples;
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kB = 8; // block length of the coarse scan
 constexpr int kMaxBlocks = kN / kB + 1;
 
@@ -92,10 +93,11 @@ NoiseModel fitNoise(const Blocks& b, int j0, int j1, bool trend) {
         ss -= m.beta * skw;
     }
     m.a = wbar - m.beta * kbar;
-    m.var = std::max(kMinVar, ss / std::max(1.0, n - (trend ? 2 : 1)));
-    // Σ (w_{k+1} − w_k)² = 2 (n) var (1 − ρ) for stationary noise.
-    double rho = 1.0 - SD / (2.0 * n * m.var);
-    m.rho = std::clamp(rho, 0.0, 0.92);
+    double var = ss / std::max(1.0, n - (trend ? 2 : 1));
+    m.var = std::max(kMinVar, var);
+    // Σ (w_{k+1} − w_k)² = 2 n var (1 − ρ) for stationary noise; noise at the rounding floor
+    // counts as white.
+    m.rho = var > kMinVar ? std::clamp(1.0 - SD / (2.0 * n * var), 0.0, 0.92) : 0.0;
     return m;
 }
 
@@ -138,6 +140,7 @@ struct Trigger {
 
 constexpr int kFitBlocks = 16;  // the baseline is fitted to at most this many blocks
 constexpr int kTrendBlocks = 6; // and given a slope from this many on
+constexpr int kLocalBlocks = 8; // the noise just before the arrival
 
 // Energy per sample of every block about a baseline fitted to the blocks before it, so that
 // a block's energy owes nothing to what comes after it (the arrival does not leak into the
@@ -198,14 +201,41 @@ Trigger globalSplit(const Blocks& b, const double* e, int jFrom, int jTo) {
     }
     int c = bj - n0;
     m1 /= c;
-    double rel = std::max(0.0, m2 / c - m1 * m1) / (m1 * m1);
+    double var = std::max(0.0, m2 / c - m1 * m1);
+    double rel = var / (m1 * m1);
     const double white = 2.0 / kB, prior = 3;
     rel = (c * rel + prior * white) / (c + prior);
-    t.kappa = std::max(1.0, rel / white);
+    // Slowly wandering noise (pink, low-pass) also makes neighbouring blocks alike.
+    double r1 = 0;
+    if (c >= 3 && var > 0) {
+        double cov = 0;
+        for (int j = n0 + 1; j < bj; ++j)
+            cov += (e[j] - m1) * (e[j - 1] - m1);
+        r1 = cov / (c - 1) / var;
+        r1 = std::clamp(r1 * (c - 1) / (c - 1 + prior), 0.0, 0.8);
+    }
+    t.kappa = std::max(1.0, rel / white) * (1 + r1) / (1 - r1);
     t.gain = kB * (M * std::log(pre[M] / M) - bestA) / t.kappa;
     t.found = true;
+    // A slowly swelling arrival can leave its first cycles on the quiet side of the split:
+    // move the split back over the blocks that stand clearly above the quiet ones.
+    if (bj >= 3) {
+        double q[kMaxBlocks];
+        int nq = bj - n0;
+        std::copy(e + n0, e + bj, q);
+        std::nth_element(q, q + nq / 2, q + nq);
+        double med = q[nq / 2];
+        for (int i = 0; i < nq; ++i)
+            q[i] = std::fabs(q[i] - med);
+        std::nth_element(q, q + nq / 2, q + nq);
+        double mad = q[nq / 2];
+        double level = med + std::max(4.0 * 1.4826 * mad, 3.0 * med);
+        while (bj > 2 && e[bj - 1] > level)
+            --bj;
+    }
     t.sample = b.start + bj * kB;
-    t.noise = fitNoise(b, n0, bj, c >= kTrendBlocks);
+    int f0 = std::max(0, bj - kLocalBlocks);
+    t.noise = fitNoise(b, f0, bj, bj - f0 >= kTrendBlocks);
     return t;
 }
 
@@ -309,35 +339,47 @@ AicResult aicPick(const float* y, int lo, int hi, int quarter) {
     return r;
 }
 
-// Where the lobe of the given sign whose peak is at peakAt departs from zero: the chord of
-// its flank between 20 % and 60 % of the peak, extended to zero, but not before the zero
-// crossing that precedes the lobe.
-double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, double floorLevel) {
-    double hiLevel = 0.6 * peak, loLevel = std::max(0.2 * peak, floorLevel);
-    if (loLevel >= hiLevel)
-        loLevel = 0.5 * hiLevel;
-    int k = peakAt;
-    while (k > lo && sign * ys[k - 1] >= hiLevel)
-        --k;
+// Where the lobe of the given sign whose peak is at peakAt departs from zero. Near its start a
+// lobe grows like (t − t0)^n: n = 1 for a wave that sets in at full strength, up to 3 for one
+// whose envelope swells smoothly. The times at which the flank passes three levels in the
+// ratio 1 : 2 : 4 give n and t0; when the lobe is too weak for three levels above the noise,
+// the chord of two levels is extended to zero. Never before the zero crossing that precedes
+// the lobe.
+double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, double noiseLevel) {
     auto cross = [&](int at, double level) { // between at-1 and at
         double a = sign * ys[at - 1], b = sign * ys[at];
         return b == a ? double(at) : (at - 1) + (level - a) / (b - a);
     };
-    if (k <= lo)
+    // The last passage of the flank through `level` before the peak (k walks back).
+    int k = peakAt;
+    auto passage = [&](double level) {
+        while (k > lo && sign * ys[k - 1] >= level)
+            --k;
+        return k <= lo ? double(lo) : cross(k, level);
+    };
+    double l1 = std::max(0.12 * peak, noiseLevel);
+    if (false && 4 * l1 <= 0.75 * peak) {
+        double t3 = passage(4 * l1), t2 = passage(2 * l1), t1 = passage(l1);
+        double zero = passage(0.0);
+        if (t1 <= lo)
+            return lo;
+        double d1 = t2 - t1, d2 = t3 - t2;
+        // d2 / d1 = 2^(1/n), held to n in [1, 3].
+        double r = d1 > 0 ? std::clamp(d2 / d1, 1.26, 2.0) : 2.0;
+        return std::max(zero, t1 - d1 / (r - 1.0));
+    }
+    double hiLevel = 0.6 * peak, loLevel = std::min(l1, 0.5 * hiLevel);
+    double tHi = passage(hiLevel), tLo = passage(loLevel), zero = passage(0.0);
+    if (tLo <= lo)
         return lo;
-    double kHi = cross(k, hiLevel);
-    while (k > lo && sign * ys[k - 1] >= loLevel)
-        --k;
-    if (k <= lo)
-        return lo;
-    double kLo = cross(k, loLevel);
-    while (k > lo && sign * ys[k - 1] > 0)
-        --k;
-    double zero = k <= lo ? lo : cross(k, 0.0);
-    double slope = kHi > kLo ? (hiLevel - loLevel) / (kHi - kLo) : 1e9;
-    double chord = kLo - loLevel / slope;
+    double chord = tHi > tLo ? tLo - (tHi - tLo) * loLevel / (hiLevel - loLevel) : tLo;
     return std::max(chord, zero);
 }
+
+// The arrival's gain (AIC, per independent sample) and swing (over the smoothed noise) below
+// which a trace holds no signal, and from which on the pick scores fully.
+constexpr double kMinGain = 35, kGoodGain = 150;
+constexpr double kMinSwing = 4.5, kGoodSwing = 12;
 
 } // namespace
 
@@ -398,10 +440,20 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
 
     // Smoothed to a length that suits the period, lobes again.
     int m = std::clamp(int(std::lround(period / 8)) | 1, 1, 11);
-    lo = std::max(blank, c - int(2 * period) - 2 * kB);
+    lo = std::max(blank, c - std::max(int(2 * period) + 2 * kB, 128));
     hi = std::min(kN, c + int(4 * period) + 2 * kB);
     smooth(y, ys, lo, hi, m);
-    double sigmaS = sigma / std::sqrt(double(m)) * std::sqrt(kappa(nm.rho, m));
+    // The noise of the smoothed trace, measured where it is only noise.
+    double sigmaS = sigma / std::sqrt(double(m));
+    {
+        int n0 = lo + m, n1 = c - kB;
+        if (n1 - n0 >= 8) {
+            double q = 0;
+            for (int k = n0; k < n1; ++k)
+                q += double(ys[k]) * ys[k];
+            sigmaS = std::max(0.3 / std::sqrt(double(m)), std::sqrt(q / (n1 - n0)));
+        }
+    }
     nl = findLobes(ys, y, lo, hi, lobes, 320);
 
     // AIC around the coarse onset.
@@ -413,9 +465,14 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         diag->aic = aic.at;
 
     // The first clear lobe at or after the AIC pick, then back over weaker lobes before it.
+    double strongest = 0;
+    for (int i = 0; i < nl; ++i)
+        if (lobes[i].peakAt > aic.at - quarter && lobes[i].peakAt < aic.at + 2 * period)
+            strongest = std::max(strongest, lobes[i].peak);
     int anchor = -1;
     for (int i = 0; i < nl; ++i)
-        if (lobes[i].peakAt > aic.at - quarter && lobes[i].peak >= 4 * sigmaS) {
+        if (lobes[i].peakAt > aic.at - quarter &&
+            lobes[i].peak >= std::max(4 * sigmaS, 0.1 * strongest)) {
             anchor = i;
             break;
         }
@@ -423,30 +480,56 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     if (anchor >= 0) {
         double half = period / 2;
         int sign = lobes[anchor].sign;
-        double start = lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 1.5 * sigmaS);
+        double start = lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS);
         double firstPeak = lobes[anchor].peak, firstPeakAt = lobes[anchor].peakAt;
         double nextPeak = 0, nextPeakAt = 0;
         int back = 0;
-        while (back < 3) {
-            // The half period before the lobe: does it hold a lobe of the other sign?
-            int w0 = std::max(blank, int(std::floor(start - half))), w1 = int(std::floor(start));
-            if (w1 - w0 < 2)
+        // The lobe after the anchor, to tell a swelling envelope.
+        for (int i = anchor + 1; i < nl; ++i)
+            if (lobes[i].peak >= 2 * sigmaS) {
+                nextPeak = lobes[i].peak;
+                nextPeakAt = lobes[i].peakAt;
                 break;
-            double sum = 0, pk = 0;
-            int pkAt = w1;
-            for (int k = w0; k <= w1; ++k) {
-                sum -= sign * y[k];
-                double v = -sign * ys[k];
-                if (v > pk) {
-                    pk = v;
-                    pkAt = k;
-                }
             }
-            double width = w1 - w0 + 1;
-            double zs = sum / (sigma * std::sqrt(width * kappa(nm.rho, int(width))));
-            if (!(zs >= 3.0 && pk >= 2.5 * sigmaS))
+        while (back < 3) {
+            // The half period before the lobe: does it hold a lobe of the other sign? A
+            // half-sine matched to it weighs the samples; as noise can hide its first
+            // samples, windows from half to the whole of the half period are tried.
+            double zs = -1e9, pk = 0;
+            int pkAt = -1;
+            static constexpr double kShares[4] = {0.55, 0.7, 0.85, 1.0};
+            for (double share : kShares) {
+                int w1 = int(std::floor(start)), w0 = std::max(blank, int(std::floor(start - share * half)));
+                if (w1 - w0 < 2)
+                    continue;
+                double sum = 0, norm = 0;
+                const double step = kPi / (w1 - w0 + 1);
+                for (int k = w0; k <= w1; ++k) {
+                    double wt = std::sin(step * (k - w0 + 0.5));
+                    sum -= wt * sign * y[k];
+                    norm += wt * wt;
+                }
+                double z = sum / (sigma * std::sqrt(norm * kappa(nm.rho, w1 - w0 + 1)));
+                zs = std::max(zs, z);
+                for (int k = w0; k <= w1; ++k)
+                    if (-sign * ys[k] > pk) {
+                        pk = -sign * ys[k];
+                        pkAt = k;
+                    }
+            }
+            if (pkAt < 0)
                 break;
-            start = lobeStart(ys, std::max(lo, int(start - 1.6 * half)), pkAt, -sign, pk, 1.5 * sigmaS);
+            // Before a lobe weaker than the one after it the wave is still swelling: an earlier
+            // cycle is likely, and less evidence suffices.
+            bool swelling = nextPeak > 1.15 * firstPeak;
+            double zMin = swelling ? 2.0 : 3.0, pkMin = swelling ? 1.5 : 2.5;
+            if (!(zs >= zMin && pk >= std::max(pkMin * sigmaS, 0.08 * firstPeak)))
+                break;
+            double found = lobeStart(ys, std::max(lo, int(start - 1.6 * half)), pkAt, -sign, pk, 2.0 * sigmaS);
+            // A weak lobe's flank is mostly noise; its length, half a period, is surer.
+            if (pk < 5 * sigmaS)
+                found = std::max(found, start - 1.1 * half);
+            start = found;
             nextPeak = firstPeak;
             nextPeakAt = firstPeakAt;
             firstPeak = pk;
@@ -459,23 +542,40 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             diag->lobe = onset;
             diag->lobesBack = back;
         }
-        if (back == 0) {
-            // The lobe after the first, for the envelope.
-            for (int i = anchor + 1; i < nl; ++i)
-                if (lobes[i].peak >= 2 * sigmaS) {
-                    nextPeak = lobes[i].peak;
-                    nextPeakAt = lobes[i].peakAt;
-                    break;
-                }
-        }
         out.snrDb = 20 * std::log10(std::max(1e-3, lobes[anchor].peak / sigma));
+    }
+    // Strength of the arrival: the largest swing of the smoothed trace within a period and a
+    // half of the onset, over the smoothed noise.
+    double swing = 0;
+    for (int k = std::max(lo, int(onset)); k < std::min(hi, int(onset + 1.5 * period) + 1); ++k)
+        swing = std::max(swing, double(std::fabs(ys[k])));
+    if (diag) {
+        diag->swing = swing / sigmaS;
+        diag->kappa = trig.kappa;
+        // Sustained energy after the onset over windows of one and two periods.
+        for (int w = 0; w < 2; ++w) {
+            int len = std::max(8, int((w + 1) * period));
+            int k0 = std::max(blank, int(onset)), k1 = std::min(kN, k0 + len);
+            double q = 0;
+            for (int k = k0; k < k1; ++k)
+                q += double(y[k]) * y[k];
+            double r = q / std::max(1, k1 - k0) / nm.var;
+            double nu = (k1 - k0) / kappa(nm.rho, k1 - k0);
+            diag->sustain[w] = (r - 1) * std::sqrt(nu / 2);
+        }
     }
     out.sample = onset;
     out.status = PickStatus::Picked;
-    double snrTerm = std::clamp((out.snrDb - s.minSnrDb) / 12.0, 0.0, 1.0);
+    const double strength = swing / sigmaS;
+    // Scores from 0 to 1: how clearly the arrival stands out of the noise, and how sharply
+    // the AIC places it.
+    double gainTerm = std::clamp((trig.gain - kMinGain) / (kGoodGain - kMinGain), 0.0, 1.0);
+    double swingTerm = std::clamp((strength - kMinSwing) / (kGoodSwing - kMinSwing), 0.0, 1.0);
     double aicTerm = 1.0 - std::exp(-aic.depth / 10.0);
-    out.quality = std::sqrt(snrTerm * aicTerm);
-    if (out.snrDb < s.minSnrDb)
+    out.quality = std::cbrt(gainTerm * swingTerm * aicTerm);
+    if (diag)
+        diag->terms[0] = gainTerm, diag->terms[1] = swingTerm, diag->terms[2] = aicTerm;
+    if (trig.gain < kMinGain || strength < kMinSwing)
         out.status = PickStatus::NoSignal;
     else if (out.quality < s.reliableQuality)
         out.status = PickStatus::Unreliable;

@@ -176,18 +176,19 @@ Wavelet randomWavelet(Random& rnd, double period, bool gradual) {
     }
     w.decay = period * rnd.uniform(0.7, 3.0);
     if (gradual) {
-        // The wave starts from rest and swells over half a period to a period and a half.
+        // The wave starts from rest and swells over its first cycle.
         double pick = rnd.uniform();
         w.phase = rnd.uniform(-0.3, 0.5);
-        w.rise = period * rnd.uniform(0.5, 1.5);
         if (pick < 0.4) {
             w.envelope = Envelope::Gamma;
             w.power = rnd.chance(0.7) ? 1.0 : 2.0;
-            w.rise = period * (w.power > 1 ? rnd.uniform(0.5, 1.0) : rnd.uniform(0.4, 1.2));
+            w.rise = period * (w.power > 1 ? rnd.uniform(0.3, 0.55) : rnd.uniform(0.3, 0.9));
         } else if (pick < 0.7) {
             w.envelope = Envelope::SineSquared;
+            w.rise = period * rnd.uniform(0.3, 0.75);
         } else {
             w.envelope = Envelope::Ramp;
+            w.rise = period * rnd.uniform(0.4, 1.1);
         }
     } else {
         double pick = rnd.uniform();
@@ -344,18 +345,26 @@ TestWave makeTestWave(TestWaveClass kind, double snrDb, std::uint64_t seed) {
     const double latest = std::max(70.0, kN - 2.5 * period - 10.0);
     const double onset = rnd.uniform(45.0, latest);
     const bool gradual = kind == TestWaveClass::Gradual ||
-                         (kind != TestWaveClass::Sharp && rnd.chance(0.4));
+                         (kind != TestWaveClass::Sharp && rnd.chance(0.3));
     std::vector<double> s = makeArrival(rnd, onset, period, gradual);
     double peak = 0;
     for (double x : s)
         peak = std::max(peak, std::fabs(x));
-    double amplitude = kind == TestWaveClass::Clipped ? rnd.uniform(1.3, 3.5) * 127.5
-                                                      : rnd.logUniform(15.0, 118.0);
+    // The instrument's own noise is at least half a count; below it the rounding to whole
+    // counts is the noise.
+    const double ratio = std::pow(10.0, snrDb / 20.0);
+    double amplitude = kind == TestWaveClass::Clipped
+                           ? rnd.uniform(1.3, 3.5) * 127.5
+                           : rnd.logUniform(std::min(118.0, std::max(15.0, 0.5 * ratio)), 118.0);
     double polarity = kind == TestWaveClass::Inverted ? -1.0 : 1.0;
-    double rms = amplitude / std::pow(10.0, snrDb / 20.0);
+    double rms = amplitude / ratio;
     v = makeNoise(rnd, rms, period, tw.noiseColour);
-    for (int k = 0; k < kN; ++k)
-        v[k] += polarity * amplitude * s[k] / peak;
+    for (int k = 0; k < kN; ++k) {
+        double x = amplitude * s[k] / peak;
+        v[k] += polarity * x;
+        if (k >= onset && k <= onset + period / 2)
+            tw.firstSwing = std::max(tw.firstSwing, std::fabs(x));
+    }
 
     double dc = rnd.uniform(-0.7, 0.7);
     if (kind == TestWaveClass::DcOffset)

@@ -56,6 +56,7 @@ struct TestWave {
     double dcOffset = 0; // of the zero line, counts
     double humAmplitude = 0; // counts; 0 without hum
     bool spike = false;
+    double firstSwing = 0; // largest |arrival| in the first half period, counts (noise-free)
     bool hasArrival() const { return onset >= 0; }
 };
 
