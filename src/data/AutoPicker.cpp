@@ -135,10 +135,11 @@ struct Trigger {
     int window = kB;
     double gain = 0;    // AIC gain of the noise/arrival split, per independent sample
     double kappa = 1;   // variance inflation of the noise's block energies
-    NoiseModel noise;
+    NoiseModel noise;   // of the blocks just before the arrival
+    int fitFrom = 0;    // first sample of those blocks
 };
 
-constexpr int kFitBlocks = 16;  // the baseline is fitted to at most this many blocks
+constexpr int kFitBlocks = 8;  // the baseline is fitted to at most this many blocks
 constexpr int kTrendBlocks = 6; // and given a slope from this many on
 constexpr int kLocalBlocks = 8; // the noise just before the arrival
 
@@ -236,6 +237,7 @@ Trigger globalSplit(const Blocks& b, const double* e, int jFrom, int jTo) {
     t.sample = b.start + bj * kB;
     int f0 = std::max(0, bj - kLocalBlocks);
     t.noise = fitNoise(b, f0, bj, bj - f0 >= kTrendBlocks);
+    t.fitFrom = b.start + f0 * kB;
     return t;
 }
 
@@ -376,6 +378,59 @@ double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, dou
     return std::max(chord, zero);
 }
 
+constexpr int kMaxLobes = 320;
+
+// Odd smoothing length for a period: about an eighth of it.
+int smoothingFor(double period) {
+    return std::clamp(int(std::lround(period / 8)) | 1, 1, 11);
+}
+
+// The main period of the arrival that sets in near sample c, in samples: the median time of
+// a full cycle between the strong lobes (those of at least a quarter of the largest swing;
+// split lobes of one sign joined), or twice the median length of one lobe.
+double estimatePeriod(const float* y, float* ys, Lobe* lobes, int blank, int c, double sigma, int m) {
+    int lo = std::max(blank, c - 3 * kB), hi = std::min(kN, c + 320);
+    smooth(y, ys, lo, hi, m);
+    int nl = findLobes(ys, y, lo, hi, lobes, kMaxLobes);
+    double maxPeak = 0;
+    for (int i = 0; i < nl; ++i)
+        if (lobes[i].start >= c - kB && lobes[i].start < c + 240)
+            maxPeak = std::max(maxPeak, lobes[i].peak);
+    const double strong = std::max(3 * sigma / std::sqrt(double(m)), 0.25 * maxPeak);
+    double starts[kMaxLobes], ends[kMaxLobes];
+    int signs[kMaxLobes], ns = 0;
+    for (int i = 0; i < nl; ++i) {
+        const Lobe& L = lobes[i];
+        if (L.start < c - kB || L.peak < strong)
+            continue;
+        // Where the lobe ends: the crossing that starts the next one.
+        double end = i + 1 < nl ? lobes[i + 1].startCross : double(L.end);
+        if (ns > 0 && signs[ns - 1] == L.sign) {
+            ends[ns - 1] = end;
+            continue;
+        }
+        if (ns == 6) // the first cycles of the arrival, not its coda
+            break;
+        starts[ns] = L.startCross;
+        ends[ns] = end;
+        signs[ns++] = L.sign;
+    }
+    double v[kMaxLobes];
+    int nv = 0;
+    // Full cycles: two neighbouring strong lobes that follow each other without a gap.
+    for (int i = 0; i + 1 < ns; ++i)
+        if (ends[i + 1] < hi && ends[i] >= starts[i + 1] - 1 && i + 1 < ns)
+            v[nv++] = ends[i + 1] - starts[i];
+    if (nv == 0)
+        for (int i = 0; i < ns; ++i)
+            if (ends[i] < hi)
+                v[nv++] = 2 * (ends[i] - starts[i]);
+    if (nv == 0)
+        return 20;
+    std::nth_element(v, v + nv / 2, v + nv);
+    return std::clamp(v[nv / 2], 6.0, 120.0);
+}
+
 // The arrival's gain (AIC, per independent sample) and swing (over the smoothed noise) below
 // which a trace holds no signal, and from which on the pick scores fully.
 constexpr double kMinGain = 35, kGoodGain = 150;
@@ -409,44 +464,34 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     const NoiseModel& nm = trig.noise;
     const double sigma = std::sqrt(nm.var);
     float y[kN], ys[kN];
+    // The baseline's slope is known only over the samples it was fitted to (and a block
+    // past them); beyond, it is held.
     for (int k = 0; k < kN; ++k)
-        y[k] = float(wave[k] - nm.baseline(k));
+        y[k] = float(wave[k] - nm.baseline(std::clamp(k, trig.fitFrom, trig.sample + kB)));
     for (int k = 0; k < blank; ++k)
         y[k] = 0;
 
     const int c = trig.sample;
-    // A first look at the lobes after the trigger, for the period.
-    int lo = std::max(blank, c - 3 * kB), hi = std::min(kN, c + 320);
-    smooth(y, ys, lo, hi, 3);
-    Lobe lobes[320];
-    int nl = findLobes(ys, y, lo, hi, lobes, 320);
-    double maxPeak = 0;
-    for (int i = 0; i < nl; ++i)
-        if (lobes[i].start >= c - kB && lobes[i].start < c + 200)
-            maxPeak = std::max(maxPeak, lobes[i].peak);
-    double widths[320];
-    int nw = 0;
-    for (int i = 1; i + 1 < nl; ++i)
-        if (lobes[i].start >= c - kB && lobes[i].peak >= std::max(3 * sigma, 0.3 * maxPeak))
-            widths[nw++] = lobes[i].end - lobes[i].startCross;
-    double period = 20;
-    if (nw > 0) {
-        std::sort(widths, widths + nw);
-        period = 2 * widths[nw / 2];
-    }
-    period = std::clamp(period, 6.0, 120.0);
+    // The period, from the lobes after the coarse onset: first on a lightly smoothed trace,
+    // then again smoothed to suit what that gave.
+    Lobe lobes[kMaxLobes];
+    double period = estimatePeriod(y, ys, lobes, blank, c, sigma, 3);
+    if (period > 24)
+        period = estimatePeriod(y, ys, lobes, blank, c, sigma, smoothingFor(period));
+    int lo = 0, hi = 0, nl = 0;
     out.period = period;
     out.noiseRms = sigma;
 
     // Smoothed to a length that suits the period, lobes again.
-    int m = std::clamp(int(std::lround(period / 8)) | 1, 1, 11);
+    int m = smoothingFor(period);
     lo = std::max(blank, c - std::max(int(2 * period) + 2 * kB, 128));
     hi = std::min(kN, c + int(4 * period) + 2 * kB);
     smooth(y, ys, lo, hi, m);
     // The noise of the smoothed trace, measured where it is only noise.
     double sigmaS = sigma / std::sqrt(double(m));
     {
-        int n0 = lo + m, n1 = c - kB;
+        // Over the samples the baseline was fitted to.
+        int n0 = std::max(lo + m, c - kLocalBlocks * kB), n1 = c - m / 2;
         if (n1 - n0 >= 8) {
             double q = 0;
             for (int k = n0; k < n1; ++k)
@@ -454,7 +499,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             sigmaS = std::max(0.3 / std::sqrt(double(m)), std::sqrt(q / (n1 - n0)));
         }
     }
-    nl = findLobes(ys, y, lo, hi, lobes, 320);
+    nl = findLobes(ys, y, lo, hi, lobes, kMaxLobes);
 
     // AIC around the coarse onset.
     int quarter = std::max(2, int(period / 4));
@@ -519,11 +564,19 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             }
             if (pkAt < 0)
                 break;
-            // Before a lobe weaker than the one after it the wave is still swelling: an earlier
-            // cycle is likely, and less evidence suffices.
-            bool swelling = nextPeak > 1.15 * firstPeak;
-            double zMin = swelling ? 2.0 : 3.0, pkMin = swelling ? 1.5 : 2.5;
-            if (!(zs >= zMin && pk >= std::max(pkMin * sigmaS, 0.08 * firstPeak)))
+            // What the envelope of the lobes so far predicts for a lobe before them (a straight
+            // line through the last two peaks): where it predicts none, there is none; where
+            // it predicts one, the evidence must favour a lobe of that size over none.
+            double predicted = nextPeak > 0 ? 2 * firstPeak - nextPeak : firstPeak;
+            if (diag && back == 0)
+                diag->backPredicted = predicted / firstPeak;
+            double zExpected = predicted * std::sqrt(half / 2) / (sigma * std::sqrt(kappa(nm.rho, int(half) + 1)));
+            if (diag && back == 0) {
+                diag->backZ = zs;
+                diag->backZExpected = zExpected;
+                diag->backPk = pk / sigmaS;
+            }
+            if (!(zs >= std::max(3.0, 0.1 * zExpected) && pk >= std::max(1.5 * sigmaS, 0.1 * firstPeak)))
                 break;
             double found = lobeStart(ys, std::max(lo, int(start - 1.6 * half)), pkAt, -sign, pk, 2.0 * sigmaS);
             // A weak lobe's flank is mostly noise; its length, half a period, is surer.

@@ -11,6 +11,7 @@ struct PickDiagnostics {
     double gain = 0;        // AIC gain of the split, per independent sample
     double swing = 0;       // largest smoothed swing after the onset over the smoothed noise
     double kappa = 1;
+    double backZ = 0, backZExpected = 0, backPk = 0, backPredicted = 0;
     double terms[3] = {0, 0, 0}; // quality terms: gain, swing, AIC depth
     double sustain[2] = {0, 0}; // energy after the onset over one and two periods, in noise deviations
     int aic = -1;           // AIC minimum
