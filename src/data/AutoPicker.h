@@ -50,6 +50,9 @@ struct PickerSettings {
     // A pick further from the running median than this many periods of its wave (and than
     // the neighbours' own spread) is an outlier and is picked again near the median.
     double outlierPeriods = 0.75;
+    // Threads for many points (each trace is picked on its own, so any number gives the same
+    // picks): 0 picks a few when there are thousands of points, 1 keeps to the caller's thread.
+    int threads = 0;
 };
 
 // The pick of one trace; sample indexes count from the trace's first sample.
