@@ -34,6 +34,12 @@ constexpr double kMinGain = 35, kGoodGain = 150;
 constexpr double kMinSwing = 4.5, kGoodSwing = 12;
 // A re-pick inside the window where the neighbours put the arrival needs less evidence.
 constexpr double kRelaxed = 0.6;
+// The matched test of a lobe before the first clear one: below kWeakZ there is none; from
+// kClearZ on there is one; between, the AIC decides.
+constexpr double kWeakZ = 2.0;
+constexpr double kClearZ = 3.0;
+// How far before the AIC pick the first clear lobe may start, in periods.
+constexpr double kAicReach = 0.35;
 
 // --- small tables -------------------------------------------------------------------------
 
@@ -502,6 +508,8 @@ public:
         }
         return m_lo + bestI;
     }
+    // The criterion at sample k (held inside the window).
+    float valueAt(int k) const { return at(std::clamp(k - m_lo, kEdge, std::max(kEdge, m_n - kEdge))); }
     // How far the criterion at sample k lies below its values `reach` samples away.
     double depth(int k, int reach) const {
         const int i = k - m_lo;
@@ -624,7 +632,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // The noise of the smoothed trace, over the samples the baseline was fitted to.
     double sigmaS = sigma / std::sqrt(double(kSmooth));
     {
-        const int n0 = std::max(lo + 1, c - kLocalBlocks * kB), n1 = c - 1;
+        // (a block short of the split, where a slowly swelling arrival may already begin)
+        const int n0 = std::max(lo + 1, c - (kLocalBlocks + 1) * kB), n1 = c - kB;
         if (n1 - n0 >= 8) {
             float q = 0;
             for (int k = n0; k < n1; ++k)
@@ -668,8 +677,11 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     double firstSwing = 0;
     if (anchor >= 0) {
         int sign = lobes[anchor].sign;
-        double start =
-            lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS);
+        // The first clear lobe starts about where the AIC puts the change (noise of its sign just
+        // before it would carry its flank further back).
+        double start = std::max(
+            lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS),
+            aicAt - kAicReach * period);
         double firstPeak = lobes[anchor].peak;
         double nextPeak = 0;
         for (int i = anchor + 1; i < nl; ++i)
@@ -715,14 +727,21 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 diag->backPk = pk / sigmaS;
                 diag->backPredicted = predicted / firstPeak;
             }
-            if (!(zs >= std::max(3.0, 0.1 * zExpected) &&
-                  pk >= std::max(1.5 * sigmaS, 0.1 * firstPeak)))
+            if (!(zs >= kWeakZ && pk >= std::max(1.5 * sigmaS, 0.1 * firstPeak)))
                 break;
             double found = lobeStart(ys, std::max(lo, int(start - 1.6 * half)), pkAt, -sign, pk,
                                      2.0 * sigmaS);
             // A weak lobe's flank is mostly noise; its length, half a period, is surer.
             if (pk < 5 * sigmaS)
                 found = std::max(found, start - 1.1 * half);
+            if (zs < std::max(kClearZ, 0.1 * zExpected)) {
+                // Weak evidence of the shape: the variance must agree that the arrival already
+                // runs there (the AIC of a split at the earlier start is the lower).
+                const int f = int(std::floor(found));
+                const Aic local(y, std::max(lo, f - 4 * kB), std::min(hi, int(start) + 3 * kB), tab);
+                if (!(local.valueAt(f) < local.valueAt(int(std::lround(start)))))
+                    break;
+            }
             start = found;
             nextPeak = firstPeak;
             firstPeak = pk;
@@ -764,7 +783,19 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         diag->terms[1] = swingTerm;
         diag->terms[2] = aicTerm;
     }
-    if (split.gain < minGain || strength < minSwing) {
+    // An arrival that drives the converter to its limits, where the noise before it never
+    // does, is there however loud that noise is.
+    auto clippedRun = [&](int a, int b) {
+        int run = 0, longestRun = 0;
+        for (int k = std::max(blank, a); k < std::min(kN, b); ++k) {
+            run = (wave[k] == 0 || wave[k] == 255) ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+        }
+        return longestRun;
+    };
+    const bool clipped = clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
+                         clippedRun(blank, c - kB) == 0;
+    if (!clipped && (split.gain < minGain || strength < minSwing)) {
         out.status = PickStatus::NoSignal;
         out.quality = 0;
         return out;
