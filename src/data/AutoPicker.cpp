@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kN = kWaveSamples;
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kB = 8;                   // block length of the coarse stage
+constexpr int kB = 8; // block length of the coarse stage
 constexpr int kMaxBlocks = kN / kB + 1;
 constexpr int kFitBlocks = 8;   // the causal baseline of a block: the blocks before it
 constexpr int kTrendBlocks = 6; // from this many on, with a slope
@@ -33,7 +33,7 @@ constexpr int kSmooth = 3;       // length of the moving average the lobes are r
 constexpr double kMinGain = 35, kGoodGain = 150;
 constexpr double kMinSwing = 4.5, kGoodSwing = 12;
 // A re-pick inside the window where the neighbours put the arrival needs less evidence.
-constexpr double kRelaxed = 0.6;
+constexpr double kRelaxed = 0.8;
 // The matched test of a lobe before the first clear one: below kWeakZ there is none; from
 // kClearZ on there is one; between, the AIC decides.
 constexpr double kWeakZ = 2.0;
@@ -183,8 +183,8 @@ NoiseModel fitNoise(const Blocks& b, int j0, int j1, bool trend) {
 void causalEnergies(const Blocks& b, float* e) {
     const int n = b.count;
     constexpr float kSpread = 42.0f, kMid = (kB - 1) / 2.0f; // Σ (i − 3.5)², and 3.5
-    static constexpr float kInverse[kFitBlocks + 1] = {0,        1,        1.0f / 2, 1.0f / 3, 1.0f / 4,
-                                                       1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8};
+    static constexpr float kInverse[kFitBlocks + 1] = {
+        0, 1, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8};
     float mean[kMaxBlocks];
     for (int j = 0; j < n; ++j)
         mean[j] = b.s1[j] * (1.0f / kB);
@@ -202,14 +202,15 @@ void causalEnergies(const Blocks& b, float* e) {
         const float sm = pm[j1] - pm[j0];
         const float sim = pjm[j1] - pjm[j0] - float(j0) * sm; // Σ (i − j0) mean_i
         const float mb = sm * rc, jb = float(c - 1) * 0.5f;
-        const float slope = c >= kTrendBlocks // per block
-                                ? (sim - float(c) * jb * mb) * (12.0f * rc / (float(c) * float(c) - 1))
-                                : 0.0f;
+        const float slope =
+            c >= kTrendBlocks // per block
+                ? (sim - float(c) * jb * mb) * (12.0f * rc / (float(c) * float(c) - 1))
+                : 0.0f;
         const float base = mb + slope * (float(j - j0) - jb); // at the block's centre
         const float s = slope * (1.0f / kB);                  // per sample
         const float sic = b.si[j] - kMid * b.s1[j];           // Σ (i − 3.5) w
-        const float q = b.s2[j] - 2 * base * b.s1[j] + kB * base * base - 2 * s * sic +
-                        s * s * kSpread;
+        const float q =
+            b.s2[j] - 2 * base * b.s1[j] + kB * base * base - 2 * s * sic + s * s * kSpread;
         e[j] = std::max(float(kMinVar), q * (1.0f / kB));
     }
 }
@@ -228,23 +229,26 @@ double kappa(double rho, int m) {
 
 struct Split {
     bool found = false;
-    int sample = 0;     // first sample of the first block of the arrival
-    double gain = 0;    // AIC gain of the noise/arrival split, per independent sample
-    double kappa = 1;   // how much more the noise's block energies scatter than white noise's
-    float largest = 0;  // about the largest swing of the arrival (from its strongest blocks)
-    NoiseModel noise;   // of the blocks just before the arrival
-    int fitFrom = 0;    // first sample of those blocks
+    int sample = 0;    // first sample of the first block of the arrival
+    double gain = 0;   // AIC gain of the noise/arrival split, per independent sample
+    double kappa = 1;  // how much more the noise's block energies scatter than white noise's
+    float largest = 0; // about the largest swing of the arrival (from its strongest blocks)
+    NoiseModel noise;  // of the blocks just before the arrival
+    int fitFrom = 0;   // first sample of those blocks
+    double quiet = 0;  // in a narrowed search, the variance of the quietest noise before it
 };
 
 // The arrival as a change of the block energies: the strongest two blocks in [jFrom, jTo),
 // then the split of the blocks up to them into a quiet and a loud part that the Akaike
 // criterion likes best.
-Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, const Tables& tab) {
+Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool relaxed,
+                  const Tables& tab) {
     Split t;
     jFrom = std::max(1, jFrom);
     jTo = std::min(b.count, jTo);
     if (jTo - jFrom < 2)
         return t;
+    const int jAsked = jFrom;
     int jm = -1;
     float best = -1;
     for (int j = jFrom; j + 1 < jTo; ++j) {
@@ -256,13 +260,31 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, const Tab
     }
     t.largest = std::sqrt(best); // a sine's peak is √2 times its RMS
     const int M = jm + 1;
+    // The quiet side reaches back to the start of the trace, or in a narrowed search to a
+    // stretch before it (an earlier arrival must not count as noise).
+    const int j0 = jAsked > 1 ? std::max(0, jAsked - (relaxed ? 4 : 2 * kFitBlocks)) : 0;
+    // In a search where the neighbours have put the arrival, the noise is the quietest stretch of
+    // four blocks before the window: what fooled the open search may lie before it.
+    if (relaxed && jAsked >= 5) {
+        float quiet = 1e30f;
+        int at = 0;
+        for (int j = 0; j + 4 <= jAsked - 1; ++j) {
+            const float v = e[j] + e[j + 1] + e[j + 2] + e[j + 3];
+            if (v < quiet) {
+                quiet = v;
+                at = j;
+            }
+        }
+        t.quiet = fitNoise(b, at, at + 4, false).var;
+    }
     float pre[kMaxBlocks + 1];
-    pre[0] = 0;
-    for (int j = 0; j < M; ++j)
+    pre[j0] = 0;
+    for (int j = j0; j < M; ++j)
         pre[j + 1] = pre[j] + e[j];
     auto criterion = [&](int j) {
-        const float v1 = pre[j] * tab.reciprocal[j], v2 = (pre[M] - pre[j]) * tab.reciprocal[M - j];
-        return float(j) * fastLog(v1, tab) + float(M - j) * fastLog(v2, tab);
+        const float v1 = pre[j] * tab.reciprocal[j - j0],
+                    v2 = (pre[M] - pre[j]) * tab.reciprocal[M - j];
+        return float(j - j0) * fastLog(v1, tab) + float(M - j) * fastLog(v2, tab);
     };
     // Every other split, then the two beside the best.
     float bestA = 1e30f;
@@ -304,7 +326,7 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, const Tab
         r1 = std::clamp(cov / (c - 1) / var * (c - 1) / (c - 1 + prior), 0.0, 0.8);
     }
     t.kappa = std::max(1.0, rel / white) * (1 + r1) / (1 - r1);
-    t.gain = kB * (M * std::log(double(pre[M]) / M) - bestA) / t.kappa;
+    t.gain = kB * ((M - j0) * std::log(double(pre[M]) / (M - j0)) - bestA) / t.kappa;
     t.found = true;
     // A slowly swelling arrival can leave its first cycles on the quiet side of the split:
     // move the split back over the blocks that stand clearly above the quiet ones.
@@ -318,7 +340,7 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, const Tab
             q[i] = std::fabs(q[i] - med);
         std::nth_element(q, q + nq / 2, q + nq);
         const float level = med + std::max(4.0f * 1.4826f * q[nq / 2], 3.0f * med);
-        while (bj > 2 && e[bj - 1] > level)
+        while (bj > std::max(2, j0 + 2) && e[bj - 1] > level)
             --bj;
     }
     t.sample = b.start + bj * kB;
@@ -331,10 +353,10 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, const Tab
 // --- the fine stage: samples ----------------------------------------------------------------
 
 struct Lobe {
-    float startCross;  // interpolated zero crossing where it starts
-    int start, end;    // [start, end): one sign of the smoothed trace
+    float startCross; // interpolated zero crossing where it starts
+    int start, end;   // [start, end): one sign of the smoothed trace
     int sign;
-    float peak;        // |largest| value
+    float peak; // |largest| value
     int peakAt;
 };
 
@@ -377,8 +399,8 @@ inline float peakOf(const float* x, int a, int b, int& at) {
 
 // The lobes of ys from `lo` on: its runs between zero crossings. Stops at `hi`, at kMaxLobes
 // lobes, or once `enough` lobes of at least `strong` have ended after `strongFrom` (or, after
-// two of them, when no strong lobe has followed for one and a half times the longest). Returns the number
-// of lobes (the last one may be cut short).
+// two of them, when no strong lobe has followed for one and a half times the longest). Returns the
+// number of lobes (the last one may be cut short).
 int splitLobes(const float* ys, int lo, int hi, float strong, int strongFrom, int enough,
                Lobe* lobes) {
     if (hi <= lo)
@@ -499,7 +521,8 @@ public:
             }
         }
         const int c = bestI;
-        for (int i = std::max(kEdge, c - stride + 1); i <= std::min(m_n - kEdge, c + stride - 1); ++i) {
+        for (int i = std::max(kEdge, c - stride + 1); i <= std::min(m_n - kEdge, c + stride - 1);
+             ++i) {
             const float a = at(i);
             if (a < best) {
                 best = a;
@@ -509,7 +532,9 @@ public:
         return m_lo + bestI;
     }
     // The criterion at sample k (held inside the window).
-    float valueAt(int k) const { return at(std::clamp(k - m_lo, kEdge, std::max(kEdge, m_n - kEdge))); }
+    float valueAt(int k) const {
+        return at(std::clamp(k - m_lo, kEdge, std::max(kEdge, m_n - kEdge)));
+    }
     // How far the criterion at sample k lies below its values `reach` samples away.
     double depth(int k, int reach) const {
         const int i = k - m_lo;
@@ -593,8 +618,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     sumBlocks(wave, blank, blocks);
     float energies[kMaxBlocks];
     causalEnergies(blocks, energies);
-    const Split split =
-        splitBlocks(blocks, energies, (fromS - blank + kB - 1) / kB, (toS - blank) / kB, tab);
+    const Split split = splitBlocks(blocks, energies, (fromS - blank + kB - 1) / kB,
+                                    (toS - blank) / kB, relaxed, tab);
     if (diag) {
         diag->coarse = split.found ? split.sample : -1;
         diag->window = kB;
@@ -605,7 +630,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         return out;
     const double evidence = relaxed ? kRelaxed : 1.0;
     const NoiseModel& nm = split.noise;
-    const double sigma = std::sqrt(nm.var);
+    const double sigma = std::sqrt(split.quiet > 0 ? std::min(nm.var, split.quiet) : nm.var);
     const int c = split.sample;
     out.noiseRms = sigma;
 
@@ -640,6 +665,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 q += ys[k] * ys[k];
             sigmaS = std::max(0.3 / std::sqrt(double(kSmooth)), std::sqrt(double(q) / (n1 - n0)));
         }
+        if (split.quiet > 0)
+            sigmaS = std::min(sigmaS, std::sqrt(split.quiet / kSmooth) * 1.2);
     }
 
     // AIC in a window about the coarse onset.
@@ -719,8 +746,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             // What a straight envelope through the last two peaks predicts for a lobe before
             // them; a strong prediction asks for strong evidence.
             const double predicted = nextPeak > 0 ? 2 * firstPeak - nextPeak : firstPeak;
-            const double zExpected = predicted * std::sqrt(half / 2) /
-                                     (sigma * std::sqrt(kappa(nm.rho, int(half) + 1)));
+            const double zExpected =
+                predicted * std::sqrt(half / 2) / (sigma * std::sqrt(kappa(nm.rho, int(half) + 1)));
             if (diag && back == 0) {
                 diag->backZ = zs;
                 diag->backZExpected = zExpected;
@@ -729,8 +756,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             }
             if (!(zs >= kWeakZ && pk >= std::max(1.5 * sigmaS, 0.1 * firstPeak)))
                 break;
-            double found = lobeStart(ys, std::max(lo, int(start - 1.6 * half)), pkAt, -sign, pk,
-                                     2.0 * sigmaS);
+            double found =
+                lobeStart(ys, std::max(lo, int(start - 1.6 * half)), pkAt, -sign, pk, 2.0 * sigmaS);
             // A weak lobe's flank is mostly noise; its length, half a period, is surer.
             if (pk < 5 * sigmaS)
                 found = std::max(found, start - 1.1 * half);
@@ -738,7 +765,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 // Weak evidence of the shape: the variance must agree that the arrival already
                 // runs there (the AIC of a split at the earlier start is the lower).
                 const int f = int(std::floor(found));
-                const Aic local(y, std::max(lo, f - 4 * kB), std::min(hi, int(start) + 3 * kB), tab);
+                const Aic local(y, std::max(lo, f - 4 * kB), std::min(hi, int(start) + 3 * kB),
+                                tab);
                 if (!(local.valueAt(f) < local.valueAt(int(std::lround(start)))))
                     break;
             }
@@ -773,9 +801,10 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // Scores from 0 to 1: how clearly the arrival stands out of the noise, and how sharply the
     // AIC places it.
     const double minGain = kMinGain * evidence, minSwing = kMinSwing * evidence;
-    const double gainTerm = std::clamp((split.gain - minGain) / (kGoodGain - minGain), 0.0, 1.0);
-    const double swingTerm =
-        std::clamp((strength - minSwing) / (kGoodSwing - minSwing), 0.0, 1.0);
+    // (In a narrowed search the neighbours vouch for an arrival; its strength decides.)
+    const double gain = relaxed ? kGoodGain : split.gain;
+    const double gainTerm = std::clamp((gain - minGain) / (kGoodGain - minGain), 0.0, 1.0);
+    const double swingTerm = std::clamp((strength - minSwing) / (kGoodSwing - minSwing), 0.0, 1.0);
     const double aicTerm = 1.0 - std::exp(-aic.depth(aicAt, quarter) / 10.0);
     out.quality = std::cbrt(gainTerm * swingTerm * aicTerm);
     if (diag) {
@@ -795,7 +824,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     };
     const bool clipped = clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
                          clippedRun(blank, c - kB) == 0;
-    if (!clipped && (split.gain < minGain || strength < minSwing)) {
+    if (!clipped && (gain < minGain || strength < minSwing)) {
         out.status = PickStatus::NoSignal;
         out.quality = 0;
         return out;
@@ -928,7 +957,8 @@ ProfilePicks pickPoints(const CProfile& profile, const std::vector<int>& indices
     int threads = settings.threads > 0
                       ? settings.threads
                       : int(std::min<unsigned>(kAutoThreads, std::thread::hardware_concurrency()));
-    threads = int(std::clamp<std::size_t>(total / kPointsPerThread, 1, std::size_t(std::max(1, threads))));
+    threads = int(
+        std::clamp<std::size_t>(total / kPointsPerThread, 1, std::size_t(std::max(1, threads))));
     if (threads <= 1) {
         run(0, total);
     } else {
@@ -947,7 +977,8 @@ ProfilePicks pickPoints(const CProfile& profile, const std::vector<int>& indices
     auto timeOf = [&](int j, double& t) {
         const int k = slot[std::size_t(j)];
         if (k >= 0 && picks[std::size_t(k)].status != PickStatus::NoSignal) {
-            t = soundTimeForSample(picks[std::size_t(k)].sample, tc, T, pts[std::size_t(j)].waveDelay);
+            t = soundTimeForSample(picks[std::size_t(k)].sample, tc, T,
+                                   pts[std::size_t(j)].waveDelay);
             return true;
         }
         if (pts[std::size_t(j)].soundTime > 0) {
@@ -992,11 +1023,13 @@ ProfilePicks pickPoints(const CProfile& profile, const std::vector<int>& indices
                 // An outlier: pick again where the neighbours put the arrival.
                 const double at = sampleForSoundTime(med, tc, T, pts[std::size_t(i)].waveDelay);
                 const double reach = std::max(0.75 * w.period, 3 * mad / T + 2);
-                WavePick again = pickWaveIn(pts[std::size_t(i)].wave, at - reach, at + reach, settings);
+                WavePick again =
+                    pickWaveIn(pts[std::size_t(i)].wave, at - reach, at + reach, settings);
                 if (again.status != PickStatus::NoSignal) {
-                    const double t2 = soundTimeForSample(again.sample, tc, T, pts[std::size_t(i)].waveDelay);
+                    const double t2 =
+                        soundTimeForSample(again.sample, tc, T, pts[std::size_t(i)].waveDelay);
                     const double dev2 = std::fabs(t2 - med);
-                    if (dev2 < dev && again.quality >= std::max(0.3, 0.6 * w.quality)) {
+                    if (dev2 < dev && again.quality >= std::max(0.4, 0.6 * w.quality)) {
                         best = again;
                         bestDev = dev2;
                     }
@@ -1022,8 +1055,9 @@ ProfilePicks pickPoints(const CProfile& profile, const std::vector<int>& indices
         pp.sample = w.status == PickStatus::NoSignal ? -1 : w.sample;
         pp.quality = w.quality;
         pp.previousSoundTime = p.soundTime;
-        pp.soundTime = w.status == PickStatus::NoSignal ? p.soundTime
-                                                         : soundTimeForSample(w.sample, tc, T, p.waveDelay);
+        pp.soundTime = w.status == PickStatus::NoSignal
+                           ? p.soundTime
+                           : soundTimeForSample(w.sample, tc, T, p.waveDelay);
         r.points.push_back(pp);
         if (pp.status == PickStatus::Picked)
             ++r.summary.picked;

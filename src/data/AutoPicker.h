@@ -82,11 +82,11 @@ float soundTimeForSample(double sample, double timeCorrection, double samplingPe
 struct PointPick {
     int point = 0; // index into the profile's points
     PickStatus status = PickStatus::NoSignal;
-    double sample = -1;           // picked sample index; -1 with no signal
-    float soundTime = 0;          // the sound time the pick stands for; with no signal, the
-                                  // point's own (unchanged) sound time
-    float previousSoundTime = 0;  // the point's sound time before picking
-    double quality = 0;           // 0 .. 1
+    double sample = -1;          // picked sample index; -1 with no signal
+    float soundTime = 0;         // the sound time the pick stands for; with no signal, the
+                                 // point's own (unchanged) sound time
+    float previousSoundTime = 0; // the point's sound time before picking
+    double quality = 0;          // 0 .. 1
 };
 
 struct PickSummary {

@@ -308,7 +308,8 @@ const char* testWaveClassName(TestWaveClass kind) {
 }
 
 const char* noiseColourName(int colour) {
-    static const char* const kNames[] = {"white", "laplace", "uniform", "low-pass", "band-pass", "pink"};
+    static const char* const kNames[] = {"white",    "laplace",   "uniform",
+                                         "low-pass", "band-pass", "pink"};
     return colour >= 0 && colour < 6 ? kNames[colour] : "?";
 }
 
@@ -344,8 +345,8 @@ TestWave makeTestWave(TestWaveClass kind, double snrDb, std::uint64_t seed) {
     // Where the arrival starts: after the crosstalk, with room for a few cycles after it.
     const double latest = std::max(70.0, kN - 2.5 * period - 10.0);
     const double onset = rnd.uniform(45.0, latest);
-    const bool gradual = kind == TestWaveClass::Gradual ||
-                         (kind != TestWaveClass::Sharp && rnd.chance(0.3));
+    const bool gradual =
+        kind == TestWaveClass::Gradual || (kind != TestWaveClass::Sharp && rnd.chance(0.3));
     std::vector<double> s = makeArrival(rnd, onset, period, gradual);
     double peak = 0;
     for (double x : s)
@@ -396,12 +397,14 @@ std::vector<TestWave> makeTestWaveSet(std::uint64_t seed, int perCell, int noise
             continue;
         for (std::size_t l = 0; l < levels.size(); ++l)
             for (int i = 0; i < perCell; ++i)
-                set.push_back(makeTestWave(
-                    kind, levels[l], mix(seed, (std::uint64_t(c) << 40) | (l << 20) | unsigned(i))));
+                set.push_back(
+                    makeTestWave(kind, levels[l],
+                                 mix(seed, (std::uint64_t(c) << 40) | (l << 20) | unsigned(i))));
     }
     for (int i = 0; i < noiseOnly; ++i)
-        set.push_back(makeTestWave(TestWaveClass::NoiseOnly, 0,
-                                   mix(seed, (std::uint64_t(kTestWaveClassCount) << 40) | unsigned(i))));
+        set.push_back(
+            makeTestWave(TestWaveClass::NoiseOnly, 0,
+                         mix(seed, (std::uint64_t(kTestWaveClassCount) << 40) | unsigned(i))));
     return set;
 }
 

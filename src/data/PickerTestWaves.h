@@ -48,12 +48,12 @@ const char* noiseColourName(int colour);
 struct TestWave {
     std::uint8_t samples[kWaveSamples];
     TestWaveClass kind = TestWaveClass::Sharp;
-    double snrDb = 0;   // of the arrival; meaningless for a noise-only trace
-    double onset = -1;  // sample index of the first departure; -1 without an arrival
-    double period = 0;  // main period of the arrival, samples; 0 without one
-    double noiseRms = 0; // counts
-    int noiseColour = 0; // which noise: see noiseColourName
-    double dcOffset = 0; // of the zero line, counts
+    double snrDb = 0;        // of the arrival; meaningless for a noise-only trace
+    double onset = -1;       // sample index of the first departure; -1 without an arrival
+    double period = 0;       // main period of the arrival, samples; 0 without one
+    double noiseRms = 0;     // counts
+    int noiseColour = 0;     // which noise: see noiseColourName
+    double dcOffset = 0;     // of the zero line, counts
     double humAmplitude = 0; // counts; 0 without hum
     bool spike = false;
     double firstSwing = 0; // largest |arrival| in the first half period, counts (noise-free)
