@@ -822,9 +822,9 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         }
         return longestRun;
     };
-    const bool clipped = clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
-                         clippedRun(blank, c - kB) == 0;
-    if (!clipped && (gain < minGain || strength < minSwing)) {
+    if ((gain < minGain || strength < minSwing) &&
+        !(clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
+          clippedRun(blank, c - kB) == 0)) {
         out.status = PickStatus::NoSignal;
         out.quality = 0;
         return out;
@@ -872,7 +872,7 @@ float soundTimeForSample(double sample, double timeCorrection, double samplingPe
 namespace {
 
 // Threads for a whole profile: at most this many, and each with at least this many points.
-constexpr unsigned kAutoThreads = 4;
+constexpr unsigned kAutoThreads = 8;
 constexpr std::size_t kPointsPerThread = 2048;
 
 // The points whose sound times make the running median of point i: along the depth of a pile,
@@ -942,106 +942,109 @@ ProfilePicks pickPoints(const CProfile& profile, const std::vector<int>& indices
             order.push_back(i);
         }
 
-    // Every trace on its own first; on many points in a few threads, each its own run of
-    // points (the result does not depend on how they are shared out).
-    std::vector<WavePick> picks(order.size());
-    auto run = [&](std::size_t a, std::size_t b) {
-        for (std::size_t k = a; k < b; ++k) {
-            if (k + 1 < b) // the next trace on its way into the cache
-                for (int line = 0; line < kWaveSamples; line += 64)
-                    __builtin_prefetch(pts[std::size_t(order[k + 1])].wave + line);
-            picks[k] = pickWave(pts[std::size_t(order[k])].wave, settings);
-        }
-    };
+    // Work shared out over a few threads for many points, each thread its own run of them (the
+    // result does not depend on how they are shared out).
     const std::size_t total = order.size();
     int threads = settings.threads > 0
                       ? settings.threads
                       : int(std::min<unsigned>(kAutoThreads, std::thread::hardware_concurrency()));
     threads = int(
         std::clamp<std::size_t>(total / kPointsPerThread, 1, std::size_t(std::max(1, threads))));
-    if (threads <= 1) {
-        run(0, total);
-    } else {
+    auto share = [&](auto&& work) {
+        if (threads <= 1) {
+            work(std::size_t(0), total);
+            return;
+        }
         std::vector<std::thread> pool;
         const std::size_t chunk = (total + std::size_t(threads) - 1) / std::size_t(threads);
         for (int t = 1; t < threads; ++t)
-            pool.emplace_back(run, std::min(total, chunk * std::size_t(t)),
+            pool.emplace_back(work, std::min(total, chunk * std::size_t(t)),
                               std::min(total, chunk * std::size_t(t + 1)));
-        run(0, std::min(total, chunk));
+        work(std::size_t(0), std::min(total, chunk));
         for (std::thread& th : pool)
             th.join();
-    }
-
-    // The sound time each point stands at before the neighbour check: its first pick, or for
-    // points not picked here (or without a signal) the sound time it has.
-    auto timeOf = [&](int j, double& t) {
-        const int k = slot[std::size_t(j)];
-        if (k >= 0 && picks[std::size_t(k)].status != PickStatus::NoSignal) {
-            t = soundTimeForSample(picks[std::size_t(k)].sample, tc, T,
-                                   pts[std::size_t(j)].waveDelay);
-            return true;
-        }
-        if (pts[std::size_t(j)].soundTime > 0) {
-            t = pts[std::size_t(j)].soundTime;
-            return true;
-        }
-        return false;
     };
+
+    // Every trace on its own first.
+    std::vector<WavePick> picks(total);
+    share([&](std::size_t a, std::size_t b) {
+        for (std::size_t k = a; k < b; ++k) {
+            if (k + 1 < b) // the next trace on its way into the cache
+                for (int line = 0; line < kWaveSamples; line += 64)
+                    __builtin_prefetch(pts[std::size_t(order[k + 1])].wave + line);
+            picks[k] = pickWave(pts[std::size_t(order[k])].wave, settings);
+        }
+    });
 
     std::vector<WavePick> final = picks;
     const int window = std::clamp(settings.neighbourWindow, 0, 50);
-    if (window > 0) {
-        std::vector<int> nb(std::size_t(4 * window + 2));
-        std::vector<double> times(nb.size()), spread(nb.size());
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            const WavePick& w = picks[k];
-            if (w.status == PickStatus::NoSignal)
-                continue;
-            const int i = order[k];
-            int count = 0;
-            const int nn = neighboursOf(profile, i, window, nb.data());
-            for (int q = 0; q < nn; ++q)
-                if (timeOf(nb[std::size_t(q)], times[std::size_t(count)]))
-                    ++count;
-            if (count < 3)
-                continue;
-            std::copy(times.begin(), times.begin() + count, spread.begin());
-            const double med = median(spread.data(), count);
-            for (int q = 0; q < count; ++q)
-                spread[std::size_t(q)] = std::fabs(times[std::size_t(q)] - med);
-            const double mad = 1.4826 * median(spread.data(), count);
-            const double periodUs = w.period * T;
-            // Neighbours that disagree among themselves say nothing about this point.
-            if (!(mad <= 0.5 * periodUs))
-                continue;
-            const double t = soundTimeForSample(w.sample, tc, T, pts[std::size_t(i)].waveDelay);
-            const double dev = std::fabs(t - med);
-            const double scale = std::max(0.5 * periodUs, 2 * mad);
-            WavePick best = w;
-            double bestDev = dev;
-            if (dev > std::max(settings.outlierPeriods * periodUs, 3 * mad)) {
-                // An outlier: pick again where the neighbours put the arrival.
-                const double at = sampleForSoundTime(med, tc, T, pts[std::size_t(i)].waveDelay);
-                const double reach = std::max(0.75 * w.period, 3 * mad / T + 2);
-                WavePick again =
-                    pickWaveIn(pts[std::size_t(i)].wave, at - reach, at + reach, settings);
-                if (again.status != PickStatus::NoSignal) {
-                    const double t2 =
-                        soundTimeForSample(again.sample, tc, T, pts[std::size_t(i)].waveDelay);
-                    const double dev2 = std::fabs(t2 - med);
-                    if (dev2 < dev && again.quality >= std::max(0.4, 0.6 * w.quality)) {
-                        best = again;
-                        bestDev = dev2;
+    if (window > 0 && total > 0) {
+        // The sound time each point stands at before the neighbour check: its first pick, or
+        // for points not picked here (or without a signal) the sound time it has; NaN for none.
+        std::vector<double> before(std::size_t(n), std::nan(""));
+        for (int j = 0; j < n; ++j) {
+            const int k = slot[std::size_t(j)];
+            if (k >= 0 && picks[std::size_t(k)].status != PickStatus::NoSignal)
+                before[std::size_t(j)] = soundTimeForSample(picks[std::size_t(k)].sample, tc, T,
+                                                            pts[std::size_t(j)].waveDelay);
+            else if (pts[std::size_t(j)].soundTime > 0)
+                before[std::size_t(j)] = pts[std::size_t(j)].soundTime;
+        }
+        share([&](std::size_t a, std::size_t b) {
+            std::vector<int> nb(std::size_t(4 * window + 2));
+            std::vector<double> times(nb.size()), spread(nb.size());
+            for (std::size_t k = a; k < b; ++k) {
+                const WavePick& w = picks[k];
+                if (w.status == PickStatus::NoSignal)
+                    continue;
+                const int i = order[k];
+                int count = 0;
+                const int nn = neighboursOf(profile, i, window, nb.data());
+                for (int q = 0; q < nn; ++q) {
+                    const double t = before[std::size_t(nb[std::size_t(q)])];
+                    if (t == t)
+                        times[std::size_t(count++)] = t;
+                }
+                if (count < 3)
+                    continue;
+                std::copy(times.begin(), times.begin() + count, spread.begin());
+                const double med = median(spread.data(), count);
+                for (int q = 0; q < count; ++q)
+                    spread[std::size_t(q)] = std::fabs(times[std::size_t(q)] - med);
+                const double mad = 1.4826 * median(spread.data(), count);
+                const double periodUs = w.period * T;
+                // Neighbours that disagree among themselves say nothing about this point.
+                if (!(mad <= 0.5 * periodUs))
+                    continue;
+                const double t = soundTimeForSample(w.sample, tc, T, pts[std::size_t(i)].waveDelay);
+                const double dev = std::fabs(t - med);
+                const double scale = std::max(0.5 * periodUs, 2 * mad);
+                WavePick best = w;
+                double bestDev = dev;
+                if (dev > std::max(settings.outlierPeriods * periodUs, 3 * mad)) {
+                    // An outlier: pick again where the neighbours put the arrival.
+                    const double at = sampleForSoundTime(med, tc, T, pts[std::size_t(i)].waveDelay);
+                    const double reach = std::max(0.75 * w.period, 3 * mad / T + 2);
+                    const WavePick again =
+                        pickWaveIn(pts[std::size_t(i)].wave, at - reach, at + reach, settings);
+                    if (again.status != PickStatus::NoSignal) {
+                        const double t2 =
+                            soundTimeForSample(again.sample, tc, T, pts[std::size_t(i)].waveDelay);
+                        const double dev2 = std::fabs(t2 - med);
+                        if (dev2 < dev && again.quality >= std::max(0.4, 0.6 * w.quality)) {
+                            best = again;
+                            bestDev = dev2;
+                        }
                     }
                 }
+                // Agreement with the neighbours enters the score.
+                const double agree = std::exp(-0.5 * (bestDev / scale) * (bestDev / scale));
+                best.quality *= 0.5 + 0.5 * agree;
+                best.status = best.quality < settings.reliableQuality ? PickStatus::Unreliable
+                                                                      : PickStatus::Picked;
+                final[k] = best;
             }
-            // Agreement with the neighbours enters the score.
-            const double agree = std::exp(-0.5 * (bestDev / scale) * (bestDev / scale));
-            best.quality *= 0.5 + 0.5 * agree;
-            best.status = best.quality < settings.reliableQuality ? PickStatus::Unreliable
-                                                                  : PickStatus::Picked;
-            final[k] = best;
-        }
+        });
     }
 
     r.points.reserve(order.size());
