@@ -30,7 +30,7 @@ constexpr int kSmooth = 3;       // length of the moving average the lobes are r
 // The arrival's gain (AIC of the block energies, per independent sample) and swing (largest
 // smoothed excursion over the smoothed noise) below which a trace holds no signal, and from
 // which on the pick scores fully.
-constexpr double kMinGain = 35, kGoodGain = 150;
+constexpr double kMinGain = 30, kGoodGain = 150;
 constexpr double kMinSwing = 4.5, kGoodSwing = 12;
 // A re-pick inside the window where the neighbours put the arrival needs less evidence.
 constexpr double kRelaxed = 0.8;
@@ -38,6 +38,7 @@ constexpr double kRelaxed = 0.8;
 // kClearZ on there is one; between, the AIC decides.
 constexpr double kWeakZ = 2.0;
 constexpr double kClearZ = 3.0;
+constexpr double kExpShare = 0.2;
 // How far before the AIC pick the first clear lobe may start, in periods.
 constexpr double kAicReach = 0.35;
 
@@ -761,7 +762,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             // A weak lobe's flank is mostly noise; its length, half a period, is surer.
             if (pk < 5 * sigmaS)
                 found = std::max(found, start - 1.1 * half);
-            if (zs < std::max(kClearZ, 0.1 * zExpected)) {
+            if (zs < std::max(kClearZ, kExpShare * zExpected)) {
                 // Weak evidence of the shape: the variance must agree that the arrival already
                 // runs there (the AIC of a split at the earlier start is the lower).
                 const int f = int(std::floor(found));
