@@ -1,10 +1,11 @@
 // vardex-cli simulate -o OUT [--points N] [--columns C] [--seed S] [--distance MM]
-//                           [--period-code K] [--defects K]
+//                           [--period-code K] [--defects K] [--noise RMS]
 // Writes a synthetic pile test (one column) or grid test (C columns) made by the
 // simulator; the same options give the same file. Defaults: 300 points (a grid: C × 10),
 // seed 1, 300 mm, the sampling period that holds every first arrival, 2 defect zones on a
-// pile and 1 patch on a grid.
+// pile and 1 patch on a grid, waveform noise of 0.87 counts RMS.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -40,6 +41,12 @@ int runSimulate(Args& args) {
             options.periodCode = int(parseInteger(args.value(opt), opt, 0, 7));
         } else if (opt == "--defects") {
             options.defects = int(parseInteger(args.value(opt), opt, 0, 100));
+        } else if (opt == "--noise") {
+            // RMS in counts; the simulator's noise is uniform, ±√3 times the RMS.
+            float rms = parseFloat(args.value(opt), opt);
+            if (rms < 0 || rms > 50)
+                usageError("--noise 须在 0 到 50 之间");
+            options.noise = double(rms) * std::sqrt(3.0);
         } else {
             usageError("未知的选项 " + opt);
         }

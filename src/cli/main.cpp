@@ -46,7 +46,7 @@ const Command kCommands[] = {
      runEdit},
     {"simulate",
      "-o OUT [--points N] [--columns C] [--seed S] [--distance MM] [--period-code K] "
-     "[--defects K]",
+     "[--defects K] [--noise RMS]",
      "生成一个模拟的桩或构件测试文件", runSimulate},
     {"wave", "FILE --point I (--text OUT.txt | --bmp OUT.bmp) [--depth N]",
      "一个测点的波形数据或波形图片", runWave},

@@ -26,6 +26,7 @@ struct SimulationOptions {
     int distanceMm = 300; // 测距, mm
     int periodCode = 3;   // sampling-period code, 3 = 0.4 us
     int defects = -1;     // defect zones (pile) or patches (grid); -1: 2 for a pile, 1 for a grid
+    double noise = 1.5;   // the waveforms' noise: uniform within ± this many counts (0 .. 100)
 };
 
 struct Simulation {
