@@ -149,6 +149,8 @@ CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     connect(m_fileList, &QListWidget::currentRowChanged, this, &CParaView::onFileRowChanged);
     connect(m_singleWave, &CSingleWaveCtrl::currentPointShown, this,
             &CParaView::refreshCurrentPoint);
+    connect(m_singleWave, &CSingleWaveCtrl::spectrumReadingChanged, this,
+            &CParaView::refreshCurrentPoint);
 
     // Before the first file: empty texts, the picker at time value 0 (1 January 1970).
     for (int id : kExchangedEdits)
@@ -290,6 +292,24 @@ void CParaView::setReadOutTexts(const CProfile& p) {
         for (int id : {kPointLabel, kPointTime, kPointAmplitude, kPointVelocity})
             m_texts[id].clear();
     }
+    if (!isTimeDomainChecked())
+        setSpectrumReadOutTexts();
+}
+
+// While the spectrum is shown, F: and A: read the frequency and the level of the bar under
+// the mouse, or of the highest bar while the mouse is elsewhere.
+void CParaView::setSpectrumReadOutTexts() {
+    const SpectrumReading r = m_singleWave->spectrumReading();
+    m_texts[kPointTime] =
+        r.valid ? fixed(float(r.frequencyKHz), 1) + QStringLiteral("kHz") : QString();
+    if (!r.valid)
+        m_texts[kPointAmplitude].clear();
+    else if (!r.hasLevel)
+        m_texts[kPointAmplitude] = QStringLiteral("-∞dB");
+    else if (r.levelDb < -99.95)
+        m_texts[kPointAmplitude] = QStringLiteral("<-99dB");
+    else
+        m_texts[kPointAmplitude] = fixed(float(r.levelDb), 1) + QStringLiteral("dB");
 }
 
 void CParaView::refreshCurrentPoint() {
@@ -415,6 +435,12 @@ void CParaView::onDisplayClicked(int id) {
         bool trace = id == kTimeDomain;
         for (int b : {kInvert, kPositiveFill, kNegativeFill})
             m_layout->control(b)->setVisible(trace);
+        m_layout->control<QLabel>(kPointTimeCaption)
+            ->setText(trace ? QStringLiteral("T:") : QStringLiteral("F:"));
+        edit(kPointTime)
+            ->setToolTip(trace ? QString() : QStringLiteral("光标处(或最高谱线)的频率"));
+        edit(kPointAmplitude)
+            ->setToolTip(trace ? QString() : QStringLiteral("该频率的幅度, 相对最高谱线"));
         m_singleWave->redraw();
         return;
     }

@@ -78,6 +78,7 @@ private:
     void writeFields(bool keepFocusedText = true);
     void refreshAllFields(bool keepFocusedText);
     void setReadOutTexts(const CProfile& profile);
+    void setSpectrumReadOutTexts();
     void onFieldEdited(int id);
     void onEditingFinished();
     void onModeClicked(int mode);

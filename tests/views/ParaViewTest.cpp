@@ -2,6 +2,8 @@
 // as the main frame routes them: formats, editable states by mode, typed values, the
 // date, the file list, the read-outs and the analysis area's buttons.
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -436,4 +439,61 @@ TEST(ParaViewTest, AnalysisButtonsDriveTheSingleWaveControl) {
     EXPECT_TRUE(t.panel.singleWave()->display().negativeFill);
     EXPECT_TRUE(t.panel.singleWave()->display().invert);
     EXPECT_EQ(shown.count(), 4);
+}
+
+TEST(ParaViewTest, SpectrumReadOutsShowFrequencyAndLevelUnderTheMouse) {
+    Panel t;
+    t.open();
+    // Point 1 rings at 78.125 kHz (bin 64 at 0.4 us).
+    MeasPoint* m = t.profile().editablePoint(0);
+    for (int i = 0; i < kWaveSamples; ++i)
+        m->wave[i] = std::uint8_t(std::lround(127.5 + 90.0 * std::sin(2 * M_PI * 16 * i / 512.0)));
+    t.panel.resize(360, 700);
+    t.panel.show();
+    CSingleWaveCtrl* ctrl = t.panel.singleWave();
+    QWidget* client = ctrl->viewport();
+    auto moveTo = [&](int x) {
+        const QPointF at(x, 40);
+        QMouseEvent e(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(client, &e);
+    };
+
+    // With the mouse elsewhere: the highest bar, the point's main frequency, at 0 dB.
+    t.button(kSpectrum)->click();
+    EXPECT_EQ(t.text(kPointTimeCaption), "F:");
+    EXPECT_EQ(t.text(kPointAmplitudeCaption), "A:");
+    EXPECT_EQ(t.text(kPointTime), "78.1kHz");
+    EXPECT_EQ(t.text(kPointAmplitude), "0.0dB");
+    EXPECT_EQ(t.text(kPointLabel), "001");
+    EXPECT_EQ(t.text(kPointVelocity), QString::asprintf("%.3f", t.profile().points()[0].velocity));
+
+    // Over the spectrum: the bar under the mouse, far below the peak.
+    moveTo(200);
+    const SpectrumReading r = spectrumReadingAt(ctrl->magnitudes(), client->size(), 0.4f, 200);
+    ASSERT_TRUE(r.valid);
+    EXPECT_GT(r.frequencyKHz, 250.0);
+    EXPECT_EQ(t.text(kPointTime), QString::asprintf("%.1fkHz", r.frequencyKHz));
+    EXPECT_TRUE(t.text(kPointAmplitude).startsWith("-")) << t.text(kPointAmplitude).toStdString();
+    EXPECT_TRUE(t.text(kPointAmplitude).endsWith("dB"));
+    // Over the slider strip, and after leaving: the peak again.
+    moveTo(client->width() - 5);
+    EXPECT_EQ(t.text(kPointTime), "78.1kHz");
+    moveTo(200);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(ctrl, &leave);
+    EXPECT_EQ(t.text(kPointTime), "78.1kHz");
+
+    // A point selected while the spectrum shows: its own spectrum is read (a flat wave: the
+    // frequency of the bar, no level to give).
+    t.profile().selectPoint(1);
+    moveTo(100);
+    EXPECT_TRUE(t.text(kPointTime).endsWith("kHz"));
+    EXPECT_EQ(t.text(kPointAmplitude), "-∞dB");
+
+    // Back in the time domain the read-outs are the point's values again.
+    t.button(kTimeDomain)->click();
+    EXPECT_EQ(t.text(kPointTimeCaption), "T:");
+    EXPECT_EQ(t.text(kPointTime), QString::asprintf("%.2f", t.profile().points()[1].soundTime));
+    EXPECT_EQ(t.text(kPointAmplitude), "100.00");
 }
