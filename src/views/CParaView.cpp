@@ -401,8 +401,8 @@ void CParaView::setSpectrumReadOutTexts() {
     const SpectrumReading r = m_singleWave->spectrumReading();
     m_texts[kPointTime] =
         r.valid ? fixed(float(r.frequencyKHz), 1) + QStringLiteral("kHz") : QString();
-    if (!r.valid)
-        m_texts[kPointAmplitude].clear();
+    if (!r.valid || r.bin == 0)
+        m_texts[kPointAmplitude].clear(); // no bar there
     else if (!r.hasLevel)
         m_texts[kPointAmplitude] = QStringLiteral("-∞dB");
     else if (r.levelDb < -99.95)

@@ -232,8 +232,15 @@ SpectrumReading spectrumReadingAt(const float* magnitudes, QSize client, float p
         if (nearest == 0 || d < nearestDistance)
             nearest = i, nearestDistance = d;
     });
+    // Between bars the nearer one is read; farther than a bar's spacing from any (past the
+    // last bin, at a long period) there is only the column's frequency.
     const int bin = tallest ? tallest : nearest;
-    return bin ? readingOf(magnitudes, s, period, bin) : SpectrumReading{};
+    if (bin && (tallest || nearestDistance <= int(std::ceil(s.step))))
+        return readingOf(magnitudes, s, period, bin);
+    SpectrumReading r;
+    r.valid = true;
+    r.frequencyKHz = 500.0 * x / s.right;
+    return r;
 }
 
 SpectrumReading spectrumPeak(const float* magnitudes, QSize client, float period) {

@@ -79,12 +79,13 @@ void drawSpectrumAxis(QPainter& painter, QSize client);
 int spectrumAxisY(QSize client);
 
 // What the spectrum shows at one column: the bin whose bar stands there (the tallest when
-// several share the column, the nearest when the column falls between bars), its
+// several share the column, the nearer one when the column falls between two bars), its
 // frequency and its level in dB against the spectrum's highest bar (0 dB at the peak;
-// no level when the magnitude or the peak is 0).
+// no level when the magnitude or the peak is 0). A column with no bar within a bar's
+// spacing (past the last bin) reads its own frequency, bin 0 and no level.
 struct SpectrumReading {
     bool valid = false; // false: no spectrum (no magnitudes, no period, a column off the axis)
-    int bin = 0;
+    int bin = 0;        // 1 … 2047; 0: no bar at the column
     double frequencyKHz = 0;
     bool hasLevel = false;
     double levelDb = 0;

@@ -4,17 +4,20 @@
 // cells; group-box frames run clear of the rows they frame; no two controls overlap.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "CAboutDlg.h"
@@ -198,6 +201,10 @@ std::string widestTest(const TempDir& dir, int columns) {
     for (MeasPoint& m : points) {
         m.amplitude = 299.99f;
         std::snprintf(m.label, sizeof m.label, "%s", "32767");
+        // A ring with a little noise: its spectrum reads down to tens of dB below the peak.
+        for (int i = 0; i < kWaveSamples; ++i)
+            m.wave[i] = std::uint8_t(
+                std::lround(127.5 + 90.0 * std::sin(0.19 * i) + 2.0 * std::sin(2.9 * i * i)));
     }
     p.setPoints(std::move(points));
     p.recompute();
@@ -222,6 +229,27 @@ TEST(TextFitTest, PanelShowsEveryTextWhole) {
         EXPECT_EQ(qobject_cast<QLabel*>(panel.control(kPointCountText))->text(),
                   QStringLiteral("共32767个测点"));
         expectReadable(panel.form());
+
+        // The spectrum's read-outs: a level tens of dB down, and the top of the axis (past
+        // the last bar at this period: 498.4kHz, no level).
+        qobject_cast<QAbstractButton*>(panel.control(kSpectrum))->click();
+        QWidget* client = panel.singleWave()->viewport();
+        for (int x : {60, client->width() - kSliderStrip - 1}) {
+            const QPointF at(x, 50);
+            QMouseEvent move(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(client, &move);
+            const QString frequency = qobject_cast<QLineEdit*>(panel.control(kPointTime))->text();
+            const QString level = qobject_cast<QLineEdit*>(panel.control(kPointAmplitude))->text();
+            EXPECT_TRUE(frequency.endsWith("kHz")) << frequency.toStdString();
+            if (x == 60) {
+                EXPECT_TRUE(level.startsWith("-") && level.endsWith("dB")) << level.toStdString();
+            } else {
+                EXPECT_TRUE(frequency.startsWith("498.")) << frequency.toStdString();
+                EXPECT_EQ(level, "");
+            }
+            expectReadable(panel.form());
+        }
     }
 }
 

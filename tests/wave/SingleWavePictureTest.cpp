@@ -310,6 +310,13 @@ TEST(SingleWavePictureTest, SpectrumReadingFollowsTheBars) {
         if (int(float(i) * float(fine)) == column) {
             EXPECT_LE(mags[i], mags[shared.bin]) << i;
         }
+    // Past the last bin (156 kHz at 6.4 us) only the column's frequency is read.
+    const int right = kClient.width() - kSliderStrip;
+    const SpectrumReading past = spectrumReadingAt(mags.data(), kClient, 6.4f, right - 1);
+    ASSERT_TRUE(past.valid);
+    EXPECT_EQ(past.bin, 0);
+    EXPECT_FALSE(past.hasLevel);
+    EXPECT_NEAR(past.frequencyKHz, 500.0 * (right - 1) / right, 1e-9);
     // 0.05 us: bars about 6 pixels apart; a column between two reads the nearer one.
     const double coarse = 1000.0 / (0.05 * 2048) * (kClient.width() - kSliderStrip) * 0.002;
     const SpectrumReading between =
