@@ -442,8 +442,8 @@ void CParaView::onFieldEdited(int id) {
     // 250 into 测距 applies 2, 25 and 250). Out of range, the value from before the edit is
     // stored (again) and the field shows the text in red until the edit ends, where it is
     // refused.
-    if (m_editOrigin.id != id)
-        m_editOrigin = {id, storedNumber(*p, id)};
+    if (m_editOrigin.id != id || m_editOrigin.profile != p)
+        m_editOrigin = {id, p, storedNumber(*p, id)};
     const double value = typedNumber(id, utf8);
     const bool inRange = range->contains(value);
     markRange(id, inRange);
@@ -468,7 +468,7 @@ void CParaView::onEditingFinished(int id) {
     // An entry left out of range at the end of its edit is refused: the stored value is
     // the one from before the edit, and the field shows it again.
     const ValueRange* range = rangeOf(id);
-    if (range && m_editOrigin.id == id && m_doc.currentProfile()) {
+    if (range && m_editOrigin.id == id && m_editOrigin.profile == m_doc.currentProfile()) {
         const QString typed = edit(id)->text();
         if (!range->contains(typedNumber(id, typed.toStdString()))) {
             const QString message = QStringLiteral("%1，输入的“%2”未被采用。")
@@ -551,9 +551,9 @@ void CParaView::onDisplayClicked(int id) {
         m_layout->control<QLabel>(kPointTimeCaption)
             ->setText(trace ? QStringLiteral("T:") : QStringLiteral("F:"));
         edit(kPointTime)
-            ->setToolTip(trace ? QString() : QStringLiteral("光标处(或最高谱线)的频率"));
+            ->setToolTip(trace ? QString() : QStringLiteral("光标处（或最高谱线）的频率"));
         edit(kPointAmplitude)
-            ->setToolTip(trace ? QString() : QStringLiteral("该频率的幅度, 相对最高谱线"));
+            ->setToolTip(trace ? QString() : QStringLiteral("该频率的幅度，相对最高谱线"));
         m_singleWave->redraw();
         return;
     }

@@ -111,10 +111,11 @@ private:
     QDate m_date;
     // Set while the panel writes its own fields: their change notices are not edits.
     bool m_writing = false;
-    // The number field being typed into and its stored value when the edit began (what an
-    // entry out of range leaves stored); id −1 between edits.
+    // The number field being typed into, the profile it edits and the field's stored value
+    // when the edit began (what an entry out of range leaves stored); id −1 between edits.
     struct EditOrigin {
         int id = -1;
+        const CProfile* profile = nullptr;
         double value = 0;
     };
     EditOrigin m_editOrigin;
