@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "Messages.h"
+#include "ResourcePaths.h"
 #include "ShellServices.h"
 
 namespace vardex {
@@ -67,7 +68,9 @@ void openCompanyWebsite(QWidget* parent) {
 }
 
 QString helpPagePath(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("help/index.html"));
+    // Beside the program in the build tree; an installed program keeps it under the data
+    // folders.
+    return QString::fromStdString(findResource("help/index.html", programFolder.toStdString()));
 }
 
 void openOnlineHelp(QWidget* parent, const QString& programFolder) {

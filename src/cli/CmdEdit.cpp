@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliSupport.h"
+#include "FileLock.h"
 #include "TextFormat.h"
 
 namespace vardex::cli {
@@ -153,6 +154,11 @@ int runEdit(Args& args) {
     if (!out)
         usageError("缺少 -o OUT");
 
+    // The output is locked from before the load to after the save: edits of the same file
+    // run side by side queue here, and each one lands on the result of the one before.
+    const FileLock lock(*out);
+    if (!lock.ok())
+        fileError(lock.result().message);
     LoadedFile file = loadFile(*path);
     CProfile& profile = file.profile();
     for (const Edit& edit : edits)
