@@ -1,23 +1,16 @@
 // vardex-cli simulate -o OUT [--points N] [--columns C] [--seed S] [--distance MM]
-<<<<<<< HEAD
-//                           [--period-code K] [--defects K] [--noise RMS]
+//                           [--period-code K] [--defects K] [--pile TUBES] [--noise RMS]
 // Writes a synthetic pile test (one column) or grid test (C columns) made by the
 // simulator; the same options give the same file. Defaults: 300 points (a grid: C × 10),
 // seed 1, 300 mm, the sampling period that holds every first arrival, 2 defect zones on a
-// pile and 1 patch on a grid, waveform noise of 0.87 counts RMS.
-=======
-//                           [--period-code K] [--defects K] [--pile TUBES]
-// Writes a synthetic pile test (one column) or grid test (C columns) made by the
-// simulator; the same options give the same file. Defaults: 300 points (a grid: C × 10),
-// seed 1, 300 mm, the sampling period that holds every first arrival, 2 defect zones on a
-// pile and 1 patch on a grid.
+// pile and 1 patch on a grid, waveform noise of 0.87 counts RMS (--noise: another RMS, for a
+// noisier instrument; not with --pile).
 //
 // --pile TUBES (2 to 4): every profile of one pile, a file per tube pair with defect zones
 // shared at common depths. OUT is a folder (an existing one, or a path ending in "/", made
 // when missing): the files are named by their member names, "24#桩 1-2剖面.CS"; otherwise
 // OUT is a prefix: OUT1-2.CS, OUT1-3.CS, ... --distance is then the spacing of neighbouring
 // tubes (default 600 mm). The paths written are printed, one a line.
->>>>>>> main
 
 #include <cmath>
 #include <cstdint>
@@ -57,7 +50,7 @@ int writePile(int tubes, const PileSimulationOptions& options, const std::string
 int runSimulate(Args& args) {
     std::optional<std::string> out;
     std::optional<int> points, tubes, distance;
-    bool columns = false;
+    bool columns = false, noise = false;
     SimulationOptions options;
     while (!args.done()) {
         if (!args.nextIsOption())
@@ -82,17 +75,15 @@ int runSimulate(Args& args) {
             options.periodCode = int(parseInteger(args.value(opt), opt, 0, 7));
         } else if (opt == "--defects") {
             options.defects = int(parseInteger(args.value(opt), opt, 0, 100));
-<<<<<<< HEAD
         } else if (opt == "--noise") {
             // RMS in counts; the simulator's noise is uniform, ±√3 times the RMS.
             float rms = parseFloat(args.value(opt), opt);
             if (rms < 0 || rms > 50)
                 usageError("--noise 须在 0 到 50 之间");
             options.noise = double(rms) * std::sqrt(3.0);
-=======
+            noise = true;
         } else if (opt == "--pile") {
             tubes = int(parseInteger(args.value(opt), opt, 2, 4));
->>>>>>> main
         } else {
             usageError("未知的选项 " + opt);
         }
@@ -102,6 +93,8 @@ int runSimulate(Args& args) {
     if (tubes) {
         if (columns)
             usageError("--pile 不能与 --columns 同用");
+        if (noise)
+            usageError("--pile 不能与 --noise 同用");
         PileSimulationOptions pile;
         pile.points = points.value_or(pile.points);
         pile.seed = options.seed;

@@ -46,13 +46,8 @@ const Command kCommands[] = {
      runEdit},
     {"simulate",
      "-o OUT [--points N] [--columns C] [--seed S] [--distance MM] [--period-code K] "
-<<<<<<< HEAD
-     "[--defects K] [--noise RMS]",
-     "生成一个模拟的桩或构件测试文件", runSimulate},
-=======
-     "[--defects K] [--pile TUBES]",
+     "[--defects K] [--pile TUBES] [--noise RMS]",
      "生成一个模拟的桩或构件测试文件（--pile: 一根桩的全部剖面, 每个剖面一个文件）", runSimulate},
->>>>>>> main
     {"wave", "FILE --point I (--text OUT.txt | --bmp OUT.bmp) [--depth N]",
      "一个测点的波形数据或波形图片", runWave},
     {"wavetrain", "FILE -o OUT.bmp [--fill positive|negative|none] [--delay-normalise] [--depth N]",

@@ -837,18 +837,6 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
 
 } // namespace detail
 
-const char* pickStatusName(PickStatus status) {
-    switch (status) {
-    case PickStatus::Picked:
-        return "picked";
-    case PickStatus::Unreliable:
-        return "unreliable";
-    case PickStatus::NoSignal:
-        return "noSignal";
-    }
-    return "noSignal";
-}
-
 WavePick pickWave(const std::uint8_t* wave, const PickerSettings& settings) {
     return detail::pickCore(wave, settings, 0, kN, false, nullptr);
 }

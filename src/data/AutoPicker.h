@@ -26,14 +26,9 @@
 
 namespace vardex {
 
-enum class PickStatus : std::uint8_t {
-    Picked,     // a first arrival was found and stored
-    Unreliable, // a first arrival was stored, but its score is low: the engineer should look
-    NoSignal,   // no first arrival found: the point's sound time stays as it was
-};
-
-// "picked", "unreliable", "noSignal".
-const char* pickStatusName(PickStatus status);
+// Each pick's verdict is a PickStatus (MeasPoint.h): Picked, Unreliable (a pick stored but the
+// engineer should look: a low score) or NoSignal (no arrival found: the point's sound time
+// stays); the picker never gives None. pickStatusName (AnalysisFile.h) names them.
 
 struct PickerSettings {
     // Share of the samples blanked at the start of every trace (0 .. 0.5).

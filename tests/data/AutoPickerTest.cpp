@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "AnalysisFile.h"
 #include "AutoPicker.h"
 #include "CProfile.h"
 #include "PickerTestWaves.h"
@@ -299,7 +300,7 @@ TEST(AutoPicker, SimulatedPileGivesItsSoundTimes) {
     const CProfile& p = sim.profile;
     const ProfilePicks r = pickProfile(p);
     ASSERT_EQ(r.points.size(), 300u);
-    int good = 0, arrivals = 0, counted[3] = {0, 0, 0};
+    int good = 0, arrivals = 0, counted[4] = {0, 0, 0, 0};
     for (const PointPick& q : r.points) {
         const MeasPoint& m = p.points()[std::size_t(q.point)];
         ++counted[int(q.status)];
@@ -321,9 +322,10 @@ TEST(AutoPicker, SimulatedPileGivesItsSoundTimes) {
         }
     }
     EXPECT_GE(good, arrivals * 99 / 100);
-    EXPECT_EQ(r.summary.picked, counted[0]);
-    EXPECT_EQ(r.summary.unreliable, counted[1]);
-    EXPECT_EQ(r.summary.noSignal, counted[2]);
+    EXPECT_EQ(counted[int(PickStatus::None)], 0);
+    EXPECT_EQ(r.summary.picked, counted[int(PickStatus::Picked)]);
+    EXPECT_EQ(r.summary.unreliable, counted[int(PickStatus::Unreliable)]);
+    EXPECT_EQ(r.summary.noSignal, counted[int(PickStatus::NoSignal)]);
     EXPECT_EQ(r.summary.total(), 300);
 }
 
