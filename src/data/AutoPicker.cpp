@@ -629,7 +629,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     }
     if (!split.found)
         return out;
-    const double evidence = relaxed ? kRelaxed : 1.0;
+    const double evidence = std::clamp(s.evidence, 0.25, 4.0) * (relaxed ? kRelaxed : 1.0);
     const NoiseModel& nm = split.noise;
     const double sigma = std::sqrt(split.quiet > 0 ? std::min(nm.var, split.quiet) : nm.var);
     const int c = split.sample;

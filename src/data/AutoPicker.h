@@ -5,13 +5,17 @@
 //
 // One trace at a time, as the field does it:
 //  1. the start of the trace is blanked (transmitter crosstalk, electrical spikes);
-//  2. a coarse onset is where the signal first stands clearly above the noise: short-term
-//     energy against the level and the fluctuation of the noise before it (the zero line's
-//     DC offset and slow hum removed);
-//  3. the Akaike information criterion (AIC) of a noise/signal split, in a window around the
-//     coarse onset, refines it, and the first cycles of the wavelet are followed back to where
-//     the wave first departs from the noise;
-//  4. the pick is scored (signal-to-noise ratio, sharpness of the AIC minimum) from 0 to 1.
+//  2. a coarse onset is where the signal first stands clearly above the noise: the energies of
+//     short blocks, each about a baseline fitted to the blocks before it (so the zero line's
+//     DC offset and slow hum drop out), split by the Akaike information criterion (AIC) into a
+//     quiet and a loud part, the split moved back over blocks that stand clearly above the
+//     quiet ones; how much the split gains, in units of the noise's own scatter, says whether
+//     there is an arrival at all;
+//  3. the AIC on the samples, in a window around the coarse onset, refines it, and the first
+//     cycles of the wavelet are followed back (a half-sine matched to each earlier half cycle,
+//     a weak one confirmed by the AIC) to where the wave first departs from the noise;
+//  4. the pick is scored from 0 to 1 (how far the arrival stands out of the noise, the swing
+//     of its first cycles, the sharpness of the AIC minimum).
 // Over a profile each pick is then checked against its neighbours (a running median of the
 // sound times along the depth, or across the grid of a member): an outlier is picked again
 // inside a narrowed window around the median, and agreement with the neighbours enters the
@@ -33,11 +37,10 @@ namespace vardex {
 struct PickerSettings {
     // Share of the samples blanked at the start of every trace (0 .. 0.5).
     double blankShare = 0.05;
-    // Coarse onset: how far the short-term energy must stand above the noise, in standard
-    // deviations of the noise's own short-term energy (>= 2).
-    double triggerSigma = 5.0;
-    // A candidate arrival weaker than this (peak over noise RMS, dB) is no signal.
-    double minSnrDb = 12.0;
+    // The evidence an arrival needs (a factor on the thresholds of its gain over the noise and
+    // of its swing, 0.25 .. 4): below 1 weaker arrivals are found, and more noise is taken
+    // for one.
+    double evidence = 1.0;
     // Picks scoring below this are unreliable (0 .. 1).
     double reliableQuality = 0.5;
     // Points on each side whose sound times make the running median (0: no neighbour check).

@@ -1,5 +1,5 @@
 #pragma once
-// Inside the first-arrival picker: its stages, for the picker's own tests and tuning.
+// Inside the first-arrival picker: what its stages found in one trace, for tuning it.
 
 #include "AutoPicker.h"
 
@@ -13,12 +13,9 @@ struct PickDiagnostics {
     double kappa = 1;
     double backZ = 0, backZExpected = 0, backPk = 0, backPredicted = 0;
     double terms[3] = {0, 0, 0}; // quality terms: gain, swing, AIC depth
-    double sustain[2] = {0,
-                         0}; // energy after the onset over one and two periods, in noise deviations
-    int aic = -1;            // AIC minimum
-    double lobe = -1;        // start of the earliest lobe followed back
-    int lobesBack = 0;       // lobes followed back from the first clear one
-    double envelope = -1;    // envelope extrapolated to zero
+    int aic = -1;                // AIC minimum
+    double lobe = -1;            // start of the earliest lobe followed back
+    int lobesBack = 0;           // lobes followed back from the first clear one
 };
 
 // `relaxed`: a re-pick inside a window where the neighbours say the arrival is.

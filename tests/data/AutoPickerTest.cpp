@@ -287,6 +287,11 @@ TEST(AutoPicker, SettingsAndSearchWindow) {
     EXPECT_EQ(flagged.status, PickStatus::Unreliable);
     EXPECT_EQ(flagged.sample, normal.sample);
     EXPECT_EQ(flagged.quality, normal.quality);
+    // Asking for more evidence turns a weak arrival into no signal.
+    PickerSettings demanding;
+    demanding.evidence = 4;
+    ASSERT_NE(normal.status, PickStatus::NoSignal);
+    EXPECT_EQ(pickWave(fair.data(), demanding).status, PickStatus::NoSignal);
 }
 
 // --- a profile --------------------------------------------------------------------------------
