@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built vardex-cli (its path comes in as VARDEX_CLI) and captures what it prints.
+// Runs the built vardex-cli (its path comes in as VARDEX_CLI), or a shell line, and captures
+// what it prints.
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +44,11 @@ inline std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-inline CliResult runCli(const std::vector<std::string>& args) {
+// Runs a program (argv[0] is its path) in the folder cwd (empty: the test's own) and waits.
+inline CliResult runProgram(std::vector<std::string> all, const std::string& cwd = {}) {
     char outPath[] = "/tmp/vardex-cli-out-XXXXXX";
     char errPath[] = "/tmp/vardex-cli-err-XXXXXX";
     int outFd = ::mkstemp(outPath), errFd = ::mkstemp(errPath);
-    std::vector<std::string> all{VARDEX_CLI};
-    all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
         argv.push_back(a.data());
@@ -58,6 +58,8 @@ inline CliResult runCli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     CliResult r;
     pid_t pid;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -73,4 +75,10 @@ inline CliResult runCli(const std::vector<std::string>& args) {
     ::unlink(outPath);
     ::unlink(errPath);
     return r;
+}
+
+inline CliResult runCli(const std::vector<std::string>& args, const std::string& cwd = {}) {
+    std::vector<std::string> all{VARDEX_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram(std::move(all), cwd);
 }

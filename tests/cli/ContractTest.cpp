@@ -114,13 +114,13 @@ TEST(CliContract, EditsOutsideThePointsAreUsageErrors) {
     std::string in = writeSimulated(dir, "in.CS", 5);
     std::string out = dir.file("out.CS");
     const std::vector<std::string> cases[] = {
-        {"--sound-time", "5=80"}, // the setter would ignore it silently
+        {"--sound-time", "6=80"}, // the setter would ignore it silently
         {"--amplitude", "7=80"},
-        {"--point-distance", "5=250"},
-        {"--select", "5"},
+        {"--point-distance", "6=250"},
+        {"--select", "6"},
         {"--delete"},                  // no point selected yet
-        {"--select", "2", "--insert"}, // a middle point: the menus do not offer it
-        {"--select", "4", "--delete", "--sound-time", "4=80"}, // the point went
+        {"--select", "3", "--insert"}, // a middle point: the menus do not offer it
+        {"--select", "5", "--delete", "--sound-time", "5=80"}, // the point went
     };
     for (const auto& edits : cases) {
         std::vector<std::string> args{"edit", in, "-o", out};
