@@ -28,9 +28,10 @@ struct WrittenDocument {
         EXPECT_TRUE(package.readFile(path, &error)) << error;
         const std::string* main = package.find("word/document.xml");
         EXPECT_NE(main, nullptr);
-        if (main)
+        if (main) {
             EXPECT_TRUE(xml.load_buffer(main->data(), main->size(),
                                         pugi::parse_default | pugi::parse_ws_pcdata));
+        }
         body = xml.child("w:document").child("w:body");
     }
 };
@@ -45,8 +46,11 @@ std::string textOf(pugi::xml_node node) {
         return out;
     }
     std::string out;
-    for (pugi::xml_node p : node.children("w:p"))
-        out += (out.empty() ? "" : "|") + textOf(p);
+    for (pugi::xml_node p : node.children("w:p")) {
+        if (!out.empty())
+            out += '|';
+        out += textOf(p);
+    }
     return out;
 }
 

@@ -29,9 +29,10 @@ struct WrittenSheet {
         auto parse = [&](const char* part, pugi::xml_document& doc) {
             const std::string* bytes = package.find(part);
             EXPECT_NE(bytes, nullptr) << part;
-            if (bytes)
+            if (bytes) {
                 EXPECT_TRUE(doc.load_buffer(bytes->data(), bytes->size(),
                                             pugi::parse_default | pugi::parse_ws_pcdata));
+            }
         };
         pugi::xml_document workbook, sheet, strings;
         parse("xl/workbook.xml", workbook);
