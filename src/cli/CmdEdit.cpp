@@ -183,7 +183,9 @@ const Command& editCommand() {
         {
             {"--output", "OUT", "保存到 OUT（可以就是 FILE；先写临时文件，完整后才替换）；必需",
              "-o"},
-            {"--json", nullptr, "修改后把 OUT 的 info 以 JSON 输出（与 info OUT --json 相同）"},
+            {"--json", nullptr,
+             "修改后以 JSON 输出 OUT 的 info，与 info OUT --json 相同（插入、删除后也重新计算）；"
+             "键入的临界值和邻点判定值不存入文件，只在这里显示"},
             {"--distance", "MM",
              "测距，" + rangeText(ranges::distance) + "（所有测点的测距一起改）"},
             {"--time-correction", "US", "声时修正，" + rangeText(ranges::timeCorrection)},
