@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
+#include <set>
 
 #include "CliRunner.h"
 #include "ProfileBuilder.h"
@@ -185,8 +186,8 @@ TEST(CliContract, FailedSaveGivesExitOneAndKeepsNothingHalfWritten) {
 namespace {
 
 // The words of a message that are not Chinese: ASCII words of two letters or more, once the
-// paths and arguments of the command, option names and the names of formats and programs
-// are taken out.
+// paths and arguments of the command, option names, file names and the names of formats,
+// units and programs are taken out.
 std::string foreignWords(std::string line, const std::vector<std::string>& args,
                          const std::string& folder) {
     std::vector<std::string> known = args;
@@ -195,15 +196,43 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& k : known)
         for (std::size_t at; !k.empty() && (at = line.find(k)) != std::string::npos;)
-            line.erase(at, k.size());
-    static const std::regex allowed(
-        "vardex-cli|--[a-z-]+|[\\w/.-]+\\.(CS|bmp|pdf|txt|docx|xlsx|csv|ini)|QT_QPA_PLATFORM|GBK|"
-        "UTF-8|JSON|CSV|PDF|Word|Excel|docx|xlsx|csv|km/s|dB|us|mm|OUT|FILE|"
-        "info|points|edit|simulate|wavetrain|wave|report|export");
-    line = std::regex_replace(line, allowed, " ");
-    std::smatch m;
-    static const std::regex word("[A-Za-z]{2,}");
-    return std::regex_search(line, m, word) ? m.str() : std::string();
+            line.replace(at, k.size(), 1, ' ');
+    static const std::set<std::string> allowed = {"vardex-cli", "QT_QPA_PLATFORM",
+                                                  "GBK",        "UTF-8",
+                                                  "JSON",       "CSV",
+                                                  "PDF",        "Word",
+                                                  "Excel",      "docx",
+                                                  "xlsx",       "csv",
+                                                  "km/s",       "dB",
+                                                  "us",         "mm",
+                                                  "OUT",        "FILE",
+                                                  "info",       "points",
+                                                  "edit",       "simulate",
+                                                  "wave",       "wavetrain",
+                                                  "report",     "export"};
+    auto isWordChar = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./:-", ch);
+    };
+    for (std::size_t i = 0; i < line.size();) {
+        if (!isWordChar(line[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && isWordChar(line[end]))
+            ++end;
+        const std::string token = line.substr(i, end - i);
+        i = end;
+        const bool option = token.rfind("--", 0) == 0;
+        const bool fileName = token.find('.') != std::string::npos && token.back() != '.';
+        if (option || fileName || allowed.count(token))
+            continue;
+        for (std::size_t k = 0; k + 1 < token.size(); ++k)
+            if (std::isalpha(static_cast<unsigned char>(token[k])) &&
+                std::isalpha(static_cast<unsigned char>(token[k + 1])))
+                return token;
+    }
+    return {};
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -56,11 +57,37 @@ std::vector<std::string> shellLines(const std::string& markdown, const std::stri
 
 // The files under out/ a command line names.
 std::vector<std::string> outputsOf(const std::string& line) {
-    static const std::regex out(R"(out/[^\s"']+)");
     std::vector<std::string> names;
-    for (std::sregex_iterator it(line.begin(), line.end(), out), e; it != e; ++it)
-        names.push_back(it->str());
+    for (std::size_t at = line.find("out/"); at != std::string::npos;
+         at = line.find("out/", at + 4)) {
+        if (at > 0 && line[at - 1] != ' ')
+            continue;
+        names.push_back(line.substr(at, line.find_first_of(" \"'", at) - at));
+    }
     return names;
+}
+
+// The option an entry of --help's option list names ("  -o, --output OUT   what it
+// does"), or "" when the line is not such an entry: the option, then its explanation.
+std::string optionOfEntry(const std::string& line) {
+    if (line.rfind("  -", 0) != 0)
+        return {};
+    std::size_t at = 2;
+    if (line.size() > 6 && line[3] != '-' && line.compare(4, 2, ", ") == 0)
+        at = 6; // a short alias first
+    if (line.compare(at, 2, "--") != 0)
+        return {};
+    const std::size_t end = line.find(' ', at);
+    if (end == std::string::npos)
+        return {};
+    std::size_t gap = line.find("  ", end);
+    if (gap == std::string::npos || line.find_first_not_of(' ', gap) == std::string::npos)
+        return {};
+    // At most one word, the value's placeholder, between the option and the explanation.
+    const std::string between = line.substr(end, gap - end);
+    if (!between.empty() && between.find(' ', 1) != std::string::npos)
+        return {};
+    return line.substr(at, end - at);
 }
 
 std::set<std::string> topLevel(const std::string& folder) {
@@ -113,11 +140,16 @@ TEST(CliExamples, EveryCommandsHelpListsItsOptionsAndItsExamplesRun) {
     const CliResult overview = runCli({"--help"});
     ASSERT_EQ(overview.code, 0);
     std::vector<std::string> commands;
-    static const std::regex commandLine(R"(^  vardex-cli ([a-z]+) )");
     std::istringstream lines(overview.out);
-    for (std::string line; std::getline(lines, line);)
-        if (std::smatch m; std::regex_search(line, m, commandLine))
-            commands.push_back(m[1]);
+    const std::string prefix = "  vardex-cli ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::size_t end = line.find(' ', prefix.size());
+        const std::string name = line.substr(prefix.size(), end - prefix.size());
+        if (!name.empty() && std::all_of(name.begin(), name.end(), ::islower))
+            commands.push_back(name);
+    }
     ASSERT_GE(commands.size(), 8u);
 
     for (const std::string& name : commands) {
@@ -128,11 +160,8 @@ TEST(CliExamples, EveryCommandsHelpListsItsOptionsAndItsExamplesRun) {
         const auto options = section(help.out, "选项:");
         EXPECT_GE(options.size(), 2u) << help.out; // --help and at least one of its own
         for (const std::string& line : options) {
-            // "  -o, --output OUT   what it does": the option, then its explanation.
-            static const std::regex entry(R"(^  (-[a-zA-Z], )?(--[a-z-]+)( \S+)?  +\S.*$)");
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
-            const std::string option = m[2];
+            const std::string option = optionOfEntry(line);
+            ASSERT_NE(option, "") << line;
             if (option == "--help")
                 continue;
             // The command takes every option its help lists.
