@@ -211,7 +211,7 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
                                                   "wave",       "wavetrain",
                                                   "report",     "export"};
     auto isWordChar = [](char ch) {
-        return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./:-", ch);
+        return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
     };
     for (std::size_t i = 0; i < line.size();) {
         if (!isWordChar(line[i])) {
