@@ -4,10 +4,12 @@
 // from the print settings: the program's "printini.ini" (as the window uses it), or the
 // file --settings names. `info` gains reportPageCount from here.
 
-#include <filesystem>
+#include <cerrno>
 #include <optional>
 #include <string>
-#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Command.h"
 #include "Drawing.h"
@@ -21,6 +23,32 @@
 namespace vardex::cli {
 
 namespace {
+
+// Why path cannot serve as the print settings file, for the user; empty when it can.
+// Only a regular file is read: a device or a FIFO could hold the read for ever.
+std::string notASettingsFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ELOOP)
+            return "打印参数文件是成环的符号链接: " + path;
+        if (errno == EACCES)
+            return "无法读取打印参数文件（没有权限）: " + path;
+        return "打印参数文件不存在: " + path;
+    }
+    if (S_ISDIR(st.st_mode))
+        return "打印参数文件是一个文件夹，不是文件: " + path;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "打印参数文件是一个设备，不是文件: " + path;
+    if (S_ISFIFO(st.st_mode))
+        return "打印参数文件是一个命名管道（FIFO），不是文件: " + path;
+    if (S_ISSOCK(st.st_mode))
+        return "打印参数文件是一个套接字，不是文件: " + path;
+    if (!S_ISREG(st.st_mode))
+        return "打印参数文件不是普通文件: " + path;
+    if (::access(path.c_str(), R_OK) != 0)
+        return "无法读取打印参数文件（没有权限）: " + path;
+    return {};
+}
 
 int runReport(Args& args) {
     std::optional<std::string> path, out, settingsFile;
@@ -41,9 +69,8 @@ int runReport(Args& args) {
     LoadedFile file = loadFile(*path);
     PrintSettings settings = PrintSettings::program();
     if (settingsFile) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(*settingsFile, ec))
-            fileError("打印参数文件不存在: " + *settingsFile);
+        if (const std::string why = notASettingsFile(*settingsFile); !why.empty())
+            fileError(why);
         settings = PrintSettings::fromFile(*settingsFile);
     }
     const auto drawing = startDrawing();
@@ -77,7 +104,7 @@ const Command& reportCommand() {
 // info: "reportPageCount", the number of pages the report of the file has.
 void registerReportInfo() {
     auto pages = [](const LoadedFile& file) {
-        return ReportRenderer(file.doc.get(), PrintSettings::inFolder({})).pageCount();
+        return ReportRenderer(file.doc.get(), ReportSettings{}).pageCount();
     };
     infoExtras().push_back(InfoExtra{[pages](JsonWriter& json, const LoadedFile& file) {
                                          json.field("reportPageCount", pages(file));

@@ -70,6 +70,12 @@ CProfile* CVardexDoc::profileAt(int i) {
     return m_profiles[i].get();
 }
 
+const CProfile* CVardexDoc::profileAt(int i) const {
+    if (i < 0 || i >= profileCount())
+        return nullptr;
+    return m_profiles[i].get();
+}
+
 int CVardexDoc::totalAbnormalCount() const {
     int total = 0;
     for (const auto& p : m_profiles)

@@ -1,5 +1,6 @@
 #pragma once
-// Reader and writer of the print settings file: GBK text, lines ending in CR LF, a section
+// Reader and writer of the print settings file: GBK text (read as UTF-8 when the file is
+// valid UTF-8, as a Linux editor saves it), lines ending in CR LF, a section
 // line "[Data]" and then key=value lines. Keys are found by substring: the first line
 // after the section line whose key part contains the requested key is the match, so the
 // order in which the dialog writes the keys matters ("检测单位" before "检测单位地址").

@@ -42,9 +42,8 @@ private:
 
 } // namespace
 
-ReportOutcome renderReport(QPagedPaintDevice& device, ReportRenderer& renderer, int from, int to,
-                           const ReportProgress& progress) {
-    renderer.preparePrinting();
+ReportOutcome renderReport(QPagedPaintDevice& device, const ReportRenderer& renderer, int from,
+                           int to, const ReportProgress& progress) {
     const int count = renderer.pageCount();
     from = std::max(from, 1);
     to = std::min(to, count);
@@ -69,8 +68,8 @@ ReportOutcome renderReport(QPagedPaintDevice& device, ReportRenderer& renderer, 
     return painter.end() ? ReportOutcome::Done : ReportOutcome::Failed;
 }
 
-ReportOutcome writeReportPdf(ReportRenderer& renderer, const std::string& path, std::string* error,
-                             const ReportProgress& progress) {
+ReportOutcome writeReportPdf(const ReportRenderer& renderer, const std::string& path,
+                             std::string* error, const ReportProgress& progress) {
     const QString file = QString::fromStdString(path);
     PdfSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {

@@ -153,7 +153,6 @@ protected:
         ReportRenderer renderer(&doc, PrintSettings::inFolder(dir.path()));
         const int pages = renderer.pageCount();
         EXPECT_GE(pages, 3);
-        renderer.preparePrinting();
         for (int page = 1; page <= pages; ++page) {
             RecordingPageCanvas canvas;
             renderer.printPage(canvas, page);
@@ -325,7 +324,6 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
 
         ReportRenderer renderer(&doc, from);
         const int pages = renderer.pageCount();
-        renderer.preparePrinting();
         for (int page = 1; page <= pages; ++page) {
             RecordingPageCanvas canvas;
             renderer.printPage(canvas, page);
@@ -333,8 +331,8 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
                 seen.add("report page " + std::to_string(page), t);
         }
         if (c.startsAtIntEnd) { // counted on past the int's end, not wrapped
-            renderer.setCurrentPrintPage(2);
-            EXPECT_EQ(renderer.pageNumberText(),
+            RecordingPageCanvas canvas;
+            EXPECT_EQ(ReportPage(renderer.plan(), renderer.settings(), canvas, 2).pageNumberText(),
                       "共" + std::to_string(pages + 2147483646LL) + "页 第2147483648页");
         }
         std::string error;
