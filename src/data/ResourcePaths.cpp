@@ -35,7 +35,9 @@ std::string programFolder() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-std::vector<std::string> resourceFolders() { return resourceFolders(programFolder()); }
+std::vector<std::string> resourceFolders() {
+    return resourceFolders(programFolder());
+}
 
 std::vector<std::string> resourceFolders(const std::string& program) {
     std::vector<std::string> folders{program};

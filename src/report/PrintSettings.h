@@ -1,7 +1,8 @@
 #pragma once
 // Where the print settings file lives and how the report reads it. The file is
 // "printini.ini" (its name matched without regard to letter case) in the program's folder;
-// when that folder cannot be written, the per-user configuration folder holds the file
+// when that folder cannot be written, the per-user configuration folder (~/.config/vardex)
+// holds the file
 // for reading and writing alike. Nothing is cached here: a print job reads the file once
 // (ReportSettings), so a change saved by the dialog shows at the next print.
 
