@@ -16,6 +16,7 @@
 
 #include "CProfile.h"
 #include "Command.h"
+#include "FileLock.h"
 #include "InfoMembers.h"
 #include "TextFormat.h"
 #include "ValueRanges.h"
@@ -150,6 +151,11 @@ int runEdit(Args& args) {
     if (!out)
         usageError("缺少 -o OUT");
 
+    // The output is locked from before the load to after the save: edits of the same file
+    // run side by side queue here, and each one lands on the result of the one before.
+    const FileLock lock(*out);
+    if (!lock.ok())
+        fileError(lock.result().message);
     LoadedFile file = loadFile(*path);
     CProfile& profile = file.profile();
     for (const Edit& edit : edits)

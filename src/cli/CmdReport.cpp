@@ -75,9 +75,8 @@ int runReport(Args& args) {
     }
     const auto drawing = startDrawing();
     ReportRenderer renderer(file.doc.get(), settings);
-    std::string error;
-    if (writeReportPdf(renderer, *out, &error) != ReportOutcome::Done)
-        fileError(error);
+    if (const WriteResult written = writeReportPdf(renderer, *out); !written)
+        fileError(written.message);
     return kExitOk;
 }
 

@@ -2,6 +2,8 @@
 // wave as the window's "保存波形数据" writes it (512 samples as text) or as the wave picture
 // of "保存波形图片" (675 × 320), drawn by the same code. The file goes to OUT as given.
 
+#include <QFile>
+
 #include <optional>
 #include <string>
 
@@ -50,24 +52,18 @@ int runWave(Args& args) {
     profile.selectPoint(*point);
 
     if (textOut) {
-        std::string error;
-        switch (writeWaveTextFile(&profile, QString::fromStdString(*textOut), &error)) {
-        case WaveTextResult::Written:
-            break;
-        case WaveTextResult::CannotOpen:
-            fileError("无法创建文件 " + *textOut + ": " + error);
-        case WaveTextResult::WriteFailed:
-            fileError("写入文件 " + *textOut + " 失败: " + error);
-        }
+        if (const WriteResult written =
+                writeWaveTextFile(&profile, QFile::decodeName(textOut->c_str()));
+            !written)
+            fileError(written.message);
         return kExitOk;
     }
     const auto drawing = startDrawing();
     const QImage picture = makeWavePicture(&profile);
     if (picture.isNull())
         fileError("内存不足，无法创建波形图片");
-    std::string error;
-    if (!writeBitmapFile(depth, picture, *bmpOut, &error))
-        fileError(error);
+    if (const WriteResult written = writeBitmapFile(depth, picture, *bmpOut); !written)
+        fileError(written.message);
     return kExitOk;
 }
 

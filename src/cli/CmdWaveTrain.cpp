@@ -53,9 +53,9 @@ int runWaveTrain(Args& args) {
 
     LoadedFile file = loadFile(*path);
     const auto drawing = startDrawing();
-    std::string error;
-    if (!writeWaveTrainPicture(file.profile(), style, depth, *out, &error))
-        fileError(error);
+    if (const WriteResult written = writeWaveTrainPicture(file.profile(), style, depth, *out);
+        !written)
+        fileError(written.message);
     return kExitOk;
 }
 

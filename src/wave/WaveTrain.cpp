@@ -148,20 +148,19 @@ void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle&
     painter.restore();
 }
 
-bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, int depthRequest,
-                           const std::string& path, std::string* error,
-                           const std::function<bool(int done, int total)>& progress) {
+WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style,
+                                  int depthRequest, const std::string& path,
+                                  const std::function<bool(int done, int total)>& progress) {
     const int n = profile.pointCount();
-    if (n <= 0) {
-        if (error)
-            *error = "没有测点,没有可保存的波列图片。";
-        return false;
-    }
+    if (n <= 0)
+        return WriteResult::failed(WriteFailure::WriteFailed, path,
+                                   "没有测点,没有可保存的波列图片。");
     const int height = kWaveRowHeight * n;
     BitmapFileWriter writer;
-    if (!writer.open(path, kWaveTrainPictureWidth, height, bitmapBitsForRequest(depthRequest),
-                     error))
-        return false;
+    if (WriteResult opened =
+            writer.open(path, kWaveTrainPictureWidth, height, bitmapBitsForRequest(depthRequest));
+        !opened)
+        return opened;
 
     // A bitmap stores its bottom row first: the bands are drawn from the bottom up. Each band
     // draws every row that can reach it (the clip test sees the band grown by the 10 pixels a
@@ -176,11 +175,9 @@ bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, i
         const int drawTop = std::max(0, top - kBandMargin);
         const int drawBottom = std::min(height, bottom + kBandMargin);
         QImage band(kWaveTrainPictureWidth, drawBottom - drawTop, QImage::Format_RGB32);
-        if (band.isNull()) {
-            if (error)
-                *error = "内存不足,无法绘制波列图片。";
-            return false;
-        }
+        if (band.isNull())
+            return WriteResult::failed(WriteFailure::WriteFailed, path,
+                                       "内存不足,无法绘制波列图片。");
         band.fill(Qt::white);
         {
             QPainter painter(&band);
@@ -190,17 +187,16 @@ bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, i
                 QRect(0, top - drawTop - swing, kWaveTrainPictureWidth, bottom - top + 2 * swing),
                 -drawTop);
         }
-        if (!writer.writeBandBottomUp(
-                band.copy(0, top - drawTop, kWaveTrainPictureWidth, bottom - top), error))
-            return false;
+        if (WriteResult written = writer.writeBandBottomUp(
+                band.copy(0, top - drawTop, kWaveTrainPictureWidth, bottom - top));
+            !written)
+            return written;
         if (progress && !progress(height - top, height)) {
             writer.cancel();
-            if (error)
-                *error = "已取消。";
-            return false;
+            return WriteResult::failed(WriteFailure::Interrupted, path, "已取消。");
         }
     }
-    return writer.finish(error);
+    return writer.finish();
 }
 
 } // namespace vardex

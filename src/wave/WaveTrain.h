@@ -16,6 +16,7 @@
 #include <string>
 
 #include "MeasPoint.h"
+#include "WriteResult.h"
 
 class QPainter;
 
@@ -69,10 +70,10 @@ void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle&
 // The wave-train picture: 600 × 20·pointCount, white, every row black, no highlight, no scroll
 // shift, written as a bitmap at depthRequest (see BitmapWriter.h). It is drawn and written a
 // band at a time, so its size is bounded only by the bitmap format. progress(done, total) is
-// called between bands; returning false stops and leaves no file. False with a message in
-// error when nothing was written.
-bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, int depthRequest,
-                           const std::string& path, std::string* error = nullptr,
-                           const std::function<bool(int done, int total)>& progress = {});
+// called between bands; returning false stops (WriteFailure::Interrupted) and leaves no
+// file. Done, or the failure with its kind and message when nothing was written.
+WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style,
+                                  int depthRequest, const std::string& path,
+                                  const std::function<bool(int done, int total)>& progress = {});
 
 } // namespace vardex

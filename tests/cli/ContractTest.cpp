@@ -338,7 +338,7 @@ TEST(CliContract, DoubleDashEndsTheOptions) {
         {{"info", "--"}, 2},                       // no file at all
     };
     for (const Case& c : cases) {
-        const CliResult r = runCli(c.args, dir.path());
+        const CliResult r = runCli(c.args, {.cwd = dir.path()});
         std::string shown;
         for (const std::string& a : c.args)
             shown += a + " ";
@@ -347,9 +347,11 @@ TEST(CliContract, DoubleDashEndsTheOptions) {
             EXPECT_TRUE(r.oneErrorLine()) << shown << r.err;
         }
     }
-    EXPECT_NE(runCli({"info", "--", "--json"}, dir.path()).out.find("测点数"), std::string::npos);
-    EXPECT_EQ(runCli({"info", "--json", "--", "-pile.CS"}, dir.path()).json()["file"].toString(),
-              "-pile.CS");
+    EXPECT_NE(runCli({"info", "--", "--json"}, {.cwd = dir.path()}).out.find("测点数"),
+              std::string::npos);
+    EXPECT_EQ(
+        runCli({"info", "--json", "--", "-pile.CS"}, {.cwd = dir.path()}).json()["file"].toString(),
+        "-pile.CS");
     CProfile edited;
     ASSERT_TRUE(readProfile(edited, dir.file("-edited.CS")).loaded);
     EXPECT_EQ(edited.points()[0].soundTime, 50.0f);

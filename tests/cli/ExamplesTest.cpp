@@ -27,7 +27,7 @@ struct CloneLikeFolder {
         fs::create_directory_symlink(VARDEX_SOURCE_DIR "/examples", dir.file("examples"));
     }
     CliResult shell(const std::string& line) const {
-        return runProgram({"/bin/sh", "-c", line}, dir.path());
+        return runProgram({"/bin/sh", "-c", line}, {.cwd = dir.path()});
     }
 };
 
