@@ -61,9 +61,9 @@ std::array<int, kWaveSamples> waveRowColumns(const CProfile& profile, const Meas
 void drawWaveRows(QPainter& painter, const CProfile& profile, const WaveRowStyle& style,
                   const QRect& area, int originY);
 
-// The single row index with its label in textColour and its trace and fills in a solid
-// two-pixel pen of penColour, over what is there. An index that designates no point draws
-// nothing.
+// The single row index with its label in textColour and its trace and fills two pixels
+// wide in penColour (the thin trace drawn at the corners of a 2 × 2 square), over what is
+// there. An index that designates no point draws nothing.
 void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle& style, int index,
                  const QColor& textColour, const QColor& penColour, int originY);
 

@@ -65,13 +65,13 @@ TEST(BadInputCli, EveryDamagedFileIsRefusedOrPrintedWithoutNonFiniteTexts) {
             {"points", file},
             {"points", file, "--json", "--waves"},
             {"points", file, "--csv"},
-            {"edit", file, "-o", out(".CS"), "--json", "--select", "0", "--sound-time", "0=12.5"},
+            {"edit", file, "-o", out(".CS"), "--json", "--select", "1", "--sound-time", "1=12.5"},
             {"report", file, "-o", out(".pdf")},
             {"export", "csv", file, "-o", out(".csv")},
             {"export", "xlsx", file, "-o", out(".xlsx")},
             {"export", "docx", file, "-o", out(".docx")},
-            {"wave", file, "--point", "0", "--text", out(".txt")},
-            {"wave", file, "--point", "0", "--bmp", out(".bmp")},
+            {"wave", file, "--point", "1", "--text", out(".txt")},
+            {"wave", file, "--point", "1", "--bmp", out(".bmp")},
         };
         if (c.bytes.size() < 100 * kRecordBytes) { // not the picture of 32 767 rows
             commands.push_back({"wavetrain", file, "-o", out(".bmp"), "--fill", "negative"});

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built vardex-cli (its path comes in as VARDEX_CLI) and captures what it prints;
-// a run that does not end within its bound is killed and says so.
+// Runs the built vardex-cli (its path comes in as VARDEX_CLI), or a shell line, and captures
+// what it prints; a run that does not end within its bound is killed and says so.
 
 #include <chrono>
 #include <csignal>
@@ -44,19 +44,48 @@ struct CliResult {
     }
 };
 
+// Sets (or, with null, removes) an environment variable for the commands a test runs, and
+// gives it back its value at the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_had = true;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
 inline std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // How a run is made: its standard output on a pipe (as in `vardex-cli ... | cat`) instead
-// of a file, and a bound after which the program is killed (a run that would not end).
+// of a file, a bound after which the program is killed (a run that would not end), and the
+// folder it runs in (empty: the test's own).
 struct CliRun {
     bool outputToPipe = false;
     int timeoutSeconds = 600;
+    std::string cwd = {};
 };
 
-inline CliResult runCli(const std::vector<std::string>& args, const CliRun& how = {}) {
+// Runs a program (all[0] is its path) and waits for it within the bound.
+inline CliResult runProgram(std::vector<std::string> all, const CliRun& how = {}) {
     char outPath[] = "/tmp/vardex-cli-out-XXXXXX";
     char errPath[] = "/tmp/vardex-cli-err-XXXXXX";
     int outFd = ::mkostemp(outPath, O_CLOEXEC), errFd = ::mkostemp(errPath, O_CLOEXEC);
@@ -65,8 +94,6 @@ inline CliResult runCli(const std::vector<std::string>& args, const CliRun& how 
         ::close(outFd);
         outFd = pipe[1];
     }
-    std::vector<std::string> all{VARDEX_CLI};
-    all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
         argv.push_back(a.data());
@@ -76,6 +103,8 @@ inline CliResult runCli(const std::vector<std::string>& args, const CliRun& how 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!how.cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, how.cwd.c_str());
     CliResult r;
     pid_t pid;
     const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
@@ -114,4 +143,10 @@ inline CliResult runCli(const std::vector<std::string>& args, const CliRun& how 
     ::unlink(outPath);
     ::unlink(errPath);
     return r;
+}
+
+inline CliResult runCli(const std::vector<std::string>& args, const CliRun& how = {}) {
+    std::vector<std::string> all{VARDEX_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram(std::move(all), how);
 }

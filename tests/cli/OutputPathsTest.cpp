@@ -122,7 +122,7 @@ TEST(CliOutputPaths, EveryOutputOptionFollowsTheOutputPolicy) {
                                                       : bytes == reference),
                    where + ": " + std::to_string(bytes.size()) + " bytes");
         };
-        for (const CliRun how : {CliRun{false}, CliRun{true}})
+        for (const CliRun& how : {CliRun{false}, CliRun{true}})
             for (const char* out : {"-", "/dev/stdout"}) {
                 const std::string where =
                     std::string(out) + (how.outputToPipe ? " on a pipe" : " on a file");
