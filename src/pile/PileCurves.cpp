@@ -702,8 +702,11 @@ void PileCurves::drawCurrent(QPainter& painter, const PileCurvesLayout& L, PileC
     const auto& g = L.profiles[std::size_t(current.profile)];
     const double y = L.yOf(line->depth);
     const double P = style.point;
-    painter.setPen(penOf(QColor(0, 0, 0), 0.8, style));
+    // A crisp line: at least one whole device pixel, not blurred over two.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(penOf(QColor(0, 0, 0), std::max(0.8, unitsPerDevicePixel(painter) / P), style));
     painter.drawLine(QPointF(g.strip.left(), y), QPointF(g.span.right(), y));
+    painter.setRenderHint(QPainter::Antialiasing, true);
     for (int k = 0; k < kPileCurveCount; ++k) {
         const double v = curveValue(*line, PileCurve(k));
         if (std::isnan(v))
