@@ -17,6 +17,9 @@ struct FlowBlock {
     int head = 0;      // twips
     int rowHeight = 0; // twips
     int rows = 0;      // 0: the block is its heading part alone
+    // Lines of text are kept together on one page when a page can hold them all; tables
+    // run on over the pages.
+    bool keepTogether = false;
 };
 
 } // namespace
@@ -53,11 +56,12 @@ PilePagePlan PilePagePlan::make(const PileResult& result) {
         {PilePageBlock::Title, kTitleHeight, 0, 0},
         {PilePageBlock::Curves, kCurvesHeight, 0, 0},
         {PilePageBlock::Profiles, kHeadingHeight + kRowHeight, kRowHeight, profileRows(result)},
-        {PilePageBlock::ProfileNotes, 0, kTextRowHeight, profileNoteRows()},
+        {PilePageBlock::ProfileNotes, 0, kTextRowHeight, profileNoteRows(), true},
         {PilePageBlock::Verdict, verdictHeight(result), 0, 0},
         {PilePageBlock::Zones, kHeadingHeight + kRowHeight, kRowHeight, zoneRows(result)},
-        {PilePageBlock::Settings, kHeadingHeight, kTextRowHeight, settingsRows(result)},
-        {PilePageBlock::Warnings, kHeadingHeight, kTextRowHeight, int(result.warnings.size())},
+        {PilePageBlock::Settings, kHeadingHeight, kTextRowHeight, settingsRows(result), true},
+        {PilePageBlock::Warnings, kHeadingHeight, kTextRowHeight, int(result.warnings.size()),
+         true},
     };
 
     PilePagePlan plan;
@@ -88,6 +92,10 @@ PilePagePlan PilePagePlan::make(const PileResult& result) {
             top += b.head + kGap;
             continue;
         }
+        const int whole = b.head + b.rows * b.rowHeight;
+        if (b.keepTogether && top + whole > kBottom &&
+            kTop + kContinuedTitleHeight + whole <= kBottom && pageHasContent())
+            newPage(false);
         int row = 0;
         bool continued = false;
         while (row < b.rows) {
