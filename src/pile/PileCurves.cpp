@@ -251,11 +251,24 @@ PileCurves::PileCurves(const PileResult& result) : m_result(&result) {
             if (!std::is_sorted(order.begin(), order.end(), deeper))
                 std::stable_sort(order.begin(), order.end(), deeper);
         }
-        std::vector<double> depths(order.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
-            depths[k] = pr.lines[std::size_t(order[k])].depth;
+        std::vector<double> depths;
+        std::vector<LineSeverity> severities;
+        std::array<std::vector<float>, kPileCurveCount> values;
+        depths.reserve(order.size());
+        severities.reserve(order.size());
+        for (auto& v : values)
+            v.reserve(order.size());
+        for (int i : order) {
+            const PileLine& line = pr.lines[std::size_t(i)];
+            depths.push_back(line.depth);
+            severities.push_back(line.severity);
+            for (int c = 0; c < kPileCurveCount; ++c)
+                values[std::size_t(c)].push_back(float(curveValue(line, PileCurve(c))));
+        }
         m_order.push_back(std::move(order));
         m_depths.push_back(std::move(depths));
+        m_severities.push_back(std::move(severities));
+        m_values.push_back(std::move(values));
         widen(PileCurve::Velocity, pr.velocityCritical.value_or(kNaN));
         widen(PileCurve::Amplitude, pr.amplitudeCritical.value_or(kNaN));
     }
@@ -317,7 +330,7 @@ PileCurvesLayout PileCurves::layout(const QRectF& rect, const PileCurvesStyle& s
     const double gap = 6 * P;
     const double groupW = std::max(0.0, (L.plot.width() - (n - 1) * gap) / n);
     const double stripW = std::min(3 * P, groupW * 0.1);
-    const double panelGap = std::min(2 * P, groupW * 0.05);
+    const double panelGap = std::min(4 * P, groupW * 0.05);
     const double panelW = std::max(0.0, (groupW - stripW - P - 2 * panelGap) / 3);
     for (int j = 0; j < n; ++j) {
         PileCurvesLayout::Profile g;
@@ -444,8 +457,6 @@ void PileCurves::drawZones(QPainter& painter, const PileCurvesLayout& L, double 
 
 void PileCurves::drawShading(QPainter& painter, const PileCurvesLayout& L, int j,
                              double rowStep) const {
-    const PileProfileResult& pr = m_result->profiles[std::size_t(j)];
-    const std::vector<int>& order = m_order[std::size_t(j)];
     const std::vector<double>& depths = m_depths[std::size_t(j)];
     const PileCurvesLayout::Profile& g = L.profiles[std::size_t(j)];
     const double cap = 2 * lineHalfDepth();
@@ -453,10 +464,11 @@ void PileCurves::drawShading(QPainter& painter, const PileCurvesLayout& L, int j
     // Runs of shading per severity, merged where they touch: at most about one rectangle per
     // pixel row and severity however many lines the profile has.
     std::array<std::vector<std::pair<double, double>>, 4> runs;
-    const std::size_t n = order.size();
+    const std::size_t n = depths.size();
+    const std::vector<LineSeverity>& severities = m_severities[std::size_t(j)];
     for (std::size_t k = 0; k < n; ++k) {
-        const PileLine& line = pr.lines[std::size_t(order[k])];
-        if (line.severity == LineSeverity::None)
+        const LineSeverity severity = severities[k];
+        if (severity == LineSeverity::None)
             continue;
         const double d = depths[k];
         const double up = k > 0 ? std::min((d - depths[k - 1]) / 2, cap) : lineHalfDepth();
@@ -468,7 +480,7 @@ void PileCurves::drawShading(QPainter& painter, const PileCurvesLayout& L, int j
             y0 = mid - rowStep / 2;
             y1 = mid + rowStep / 2;
         }
-        auto& list = runs[std::size_t(line.severity)];
+        auto& list = runs[std::size_t(severity)];
         if (!list.empty() && y0 <= list.back().second + rowStep * 0.01)
             list.back().second = std::max(list.back().second, y1);
         else
@@ -558,11 +570,12 @@ void PileCurves::drawAxes(QPainter& painter, const PileCurvesLayout& L,
             const int dec = decimalsForStep((hi - lo) / 4);
             painter.setFont(tickFont);
             painter.setPen(kMutedText);
-            const QRectF below(panel.left(), panel.bottom() + 0.5 * P, panel.width(), 10 * P);
+            const QRectF below(panel.left() + P, panel.bottom() + 0.5 * P, panel.width() - 2 * P,
+                               10 * P);
             const QString loText = qs(formatFixed(lo, dec));
             const QString hiText = qs(formatFixed(hi, dec));
             if (fm.horizontalAdvance(loText) + fm.horizontalAdvance(hiText) + 4 * P <=
-                panel.width()) {
+                below.width()) {
                 painter.drawText(below, Qt::AlignLeft | Qt::AlignTop, loText);
                 painter.drawText(below, Qt::AlignRight | Qt::AlignTop, hiText);
             } else {
@@ -608,13 +621,15 @@ void PileCurves::drawProfile(QPainter& painter, const PileCurvesLayout& L, int j
 
 void PileCurves::drawCurve(QPainter& painter, const PileCurvesLayout& L, int j, PileCurve curve,
                            double rowStep, const PileCurvesStyle& style) const {
-    const PileProfileResult& pr = m_result->profiles[std::size_t(j)];
-    const std::vector<int>& order = m_order[std::size_t(j)];
     const QRectF& panel = L.profiles[std::size_t(j)].panels[std::size_t(curve)];
     if (panel.width() <= 0 || panel.height() <= 0)
         return;
-    const QPen pen = penOf(curveColour(curve), 0.9, style);
-    painter.setPen(pen);
+    // Under a pixel and a half the curve is drawn one device pixel wide: the painter's fast
+    // path for thin lines, many times quicker than stroking a wide polyline.
+    const double pixel = unitsPerDevicePixel(painter);
+    const double width = 0.9 * style.point;
+    painter.setPen(QPen(curveColour(curve), width < 1.5 * pixel ? pixel : width, Qt::SolidLine,
+                        Qt::FlatCap, Qt::BevelJoin));
     const auto [lo, hi] = m_ranges[std::size_t(curve)];
     const double inset = panel.width() * kPanelInset;
     const double xScale = hi > lo ? (panel.width() - 2 * inset) / (hi - lo) : 0;
@@ -627,7 +642,7 @@ void PileCurves::drawCurve(QPainter& painter, const PileCurvesLayout& L, int j, 
     // One stroke per pixel row over the values of the lines in it (first, smallest,
     // largest, last), joined row to row; a line without a value ends the stroke.
     QPolygonF stroke;
-    stroke.reserve(int(std::min<std::size_t>(order.size(), 4096)));
+    stroke.reserve(int(std::min<std::size_t>(m_depths[std::size_t(j)].size(), 4096)));
     auto add = [&stroke](double x, double y) {
         if (stroke.isEmpty() || stroke.constLast() != QPointF(x, y))
             stroke.append(QPointF(x, y));
@@ -643,12 +658,8 @@ void PileCurves::drawCurve(QPainter& painter, const PileCurvesLayout& L, int j, 
         }
         stroke.clear();
     };
-    long long row = std::numeric_limits<long long>::min();
-    double first = 0, last = 0, mn = 0, mx = 0;
-    bool open = false;
-    auto flushRow = [&]() {
-        if (!open)
-            return;
+    // The row's extremes, in depth order.
+    auto addRow = [&](long long row, double first, double mn, double mx, double last) {
         const double y = top + (double(row) + 0.5) * rowStep;
         add(xOfValue(first), y);
         if (mn != first && mn != last)
@@ -656,31 +667,36 @@ void PileCurves::drawCurve(QPainter& painter, const PileCurvesLayout& L, int j, 
         if (mx != first && mx != last)
             add(xOfValue(mx), y);
         add(xOfValue(last), y);
-        open = false;
     };
     const double depthTop = L.depthTop;
-    for (int idx : order) {
-        const PileLine& line = pr.lines[std::size_t(idx)];
-        const double v = curveValue(line, curve);
+    const std::vector<double>& depths = m_depths[std::size_t(j)];
+    const std::vector<float>& values = m_values[std::size_t(j)][std::size_t(curve)];
+    const std::size_t n = depths.size();
+    // Depths lie below the axis' top: truncation is the row's floor.
+    auto rowOf = [&](std::size_t k) {
+        return static_cast<long long>((depths[k] - depthTop) * rowsPerMetre);
+    };
+    std::size_t k = 0;
+    while (k < n) {
+        const double v = values[k];
         if (std::isnan(v)) {
-            flushRow();
             finishStroke();
-            row = std::numeric_limits<long long>::min();
+            ++k;
             continue;
         }
-        const long long r = (long long)std::floor((line.depth - depthTop) * rowsPerMetre);
-        if (open && r == row) {
-            last = v;
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-            continue;
+        // The lines of one row, kept in registers.
+        const long long row = rowOf(k);
+        double mn = v, mx = v, last = v;
+        for (++k; k < n; ++k) {
+            const double w = values[k];
+            if (std::isnan(w) || rowOf(k) != row)
+                break;
+            mn = std::min(mn, w);
+            mx = std::max(mx, w);
+            last = w;
         }
-        flushRow();
-        row = r;
-        first = last = mn = mx = v;
-        open = true;
+        addRow(row, v, mn, mx, last);
     }
-    flushRow();
     finishStroke();
 }
 

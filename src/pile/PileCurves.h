@@ -133,9 +133,13 @@ private:
     double lineHalfDepth() const;
 
     const PileResult* m_result;
-    // Per profile: its lines with a finite depth, by depth (ties by point), and their depths.
+    // Per profile: its lines with a finite depth, by depth (ties by point), their depths,
+    // severities and the curves' values (NaN where a line has none), in that order, so that
+    // a repaint reads three short arrays instead of every line's record.
     std::vector<std::vector<int>> m_order;
     std::vector<std::vector<double>> m_depths;
+    std::vector<std::vector<LineSeverity>> m_severities;
+    std::vector<std::array<std::vector<float>, kPileCurveCount>> m_values;
     double m_depthTop = 0;
     double m_depthBottom = 1;
     std::array<std::pair<double, double>, kPileCurveCount> m_ranges{};
