@@ -68,7 +68,7 @@ void BM_ReportToPdf(benchmark::State& state) {
     int pages = 0;
     for (auto _ : state) {
         const ReportRenderer job(&report.doc, report.settings());
-        if (writeReportPdf(job, pdf) != ReportOutcome::Done)
+        if (!writeReportPdf(job, pdf))
             state.SkipWithError("PDF not written");
         pages = job.pageCount();
     }

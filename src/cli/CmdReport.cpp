@@ -4,17 +4,16 @@
 // from the print settings: the program's "printini.ini" (as the window uses it), or the
 // file --settings names. `info` gains reportPageCount from here.
 
-#include <QGuiApplication>
-
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CliSupport.h"
+#include "Command.h"
+#include "Drawing.h"
+#include "InfoMembers.h"
 #include "PrintSettings.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
@@ -22,8 +21,6 @@
 #include "TextTable.h"
 
 namespace vardex::cli {
-
-std::unique_ptr<QGuiApplication> startDrawing(); // CmdWave.cpp
 
 namespace {
 
@@ -53,20 +50,16 @@ std::string notASettingsFile(const std::string& path) {
     return {};
 }
 
-} // namespace
-
 int runReport(Args& args) {
     std::optional<std::string> path, out, settingsFile;
     while (!args.done()) {
         if (args.takeFileOperand(path))
             continue;
         std::string opt = args.take();
-        if (opt == "-o" || opt == "--output")
-            out = args.value(opt);
+        if (opt == "--output")
+            out = args.value();
         else if (opt == "--settings")
-            settingsFile = args.value(opt);
-        else
-            usageError("未知的选项 " + opt);
+            settingsFile = args.value();
     }
     if (!path)
         usageError("缺少文件");
@@ -80,12 +73,31 @@ int runReport(Args& args) {
             fileError(why);
         settings = PrintSettings::fromFile(*settingsFile);
     }
-    const auto app = startDrawing();
+    const auto drawing = startDrawing();
     ReportRenderer renderer(file.doc.get(), settings);
-    std::string error;
-    if (writeReportPdf(renderer, *out, &error) != ReportOutcome::Done)
-        fileError(error);
+    if (const WriteResult written = writeReportPdf(renderer, *out); !written)
+        fileError(written.message);
     return kExitOk;
+}
+
+} // namespace
+
+const Command& reportCommand() {
+    static const Command command{
+        "report",
+        "FILE -o OUT.pdf [--settings INI]",
+        "检测报告（封面、报告页、统计、异常测点、测点表）的PDF",
+        {
+            {"--output", "OUT.pdf", "写出的 PDF 文件；必需", "-o"},
+            {"--settings", "INI",
+             "打印参数文件（封面和报告页的文字、页眉、页脚、页码）；"
+             "默认是程序旁的 printini.ini，与窗口的打印相同"},
+        },
+        {},
+        {"vardex-cli report examples/demo-pile.CS -o out/report.pdf"},
+        runReport,
+    };
+    return command;
 }
 
 // info: "reportPageCount", the number of pages the report of the file has.

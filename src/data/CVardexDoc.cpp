@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "FileLock.h"
 #include "LenientNumber.h"
 #include "ViewRefresher.h"
 
@@ -110,7 +111,11 @@ bool CVardexDoc::saveProfile(std::string* error) {
     CProfile* p = profileAt(0);
     if (!p)
         return true;
-    if (WriteResult saved = writeProfile(*p, m_dataPaths[0]); !saved.ok()) {
+    // Locked while it is written, so that a save never lands in the middle of another
+    // program's edit of the same file.
+    const FileLock lock(m_dataPaths[0]);
+    if (WriteResult saved = lock.ok() ? writeProfile(*p, m_dataPaths[0]) : lock.result();
+        !saved.ok()) {
         if (error)
             *error = saved.message;
         return false;

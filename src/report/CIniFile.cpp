@@ -147,7 +147,7 @@ bool CIniFile::openForReading() {
 bool CIniFile::openForWriting() {
     close();
     m_written.clear();
-    m_error.clear();
+    m_result = WriteResult::done(path());
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path()).parent_path();
     if (!folder.empty())
@@ -162,11 +162,9 @@ bool CIniFile::close() {
     m_lines.clear();
     if (mode != Mode::Writing)
         return true;
-    const WriteResult saved = writeFileAtomically(path(), m_written.data(), m_written.size());
+    m_result = writeFileAtomically(path(), m_written.data(), m_written.size());
     m_written.clear();
-    if (!saved.ok())
-        m_error = saved.message;
-    return saved.ok();
+    return m_result.ok();
 }
 
 void CIniFile::writeSection(const std::string& name) {

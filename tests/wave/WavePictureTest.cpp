@@ -164,15 +164,15 @@ TEST(WaveText, FileNameAndFile) {
     CProfile p = onePointProfile(0);
     const QString path = QString::fromStdString(dir.file("wave.txt"));
     TempDir::write(dir.file("wave.txt"), std::vector<std::uint8_t>(10000, 'x'));
-    ASSERT_EQ(writeWaveTextFile(&p, path), WaveTextResult::Written);
+    ASSERT_TRUE(writeWaveTextFile(&p, path));
     std::vector<std::uint8_t> bytes = TempDir::read(dir.file("wave.txt"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), waveText(p.points()[1].wave))
         << "the old content is replaced entirely";
 
     p.selectPoint(5);
-    ASSERT_EQ(writeWaveTextFile(&p, path), WaveTextResult::Written);
+    ASSERT_TRUE(writeWaveTextFile(&p, path));
     EXPECT_TRUE(TempDir::read(dir.file("wave.txt")).empty()) << "no current point: empty file";
 
-    EXPECT_EQ(writeWaveTextFile(&p, QString::fromStdString(dir.file("none/wave.txt"))),
-              WaveTextResult::CannotOpen);
+    EXPECT_EQ(writeWaveTextFile(&p, QString::fromStdString(dir.file("none/wave.txt"))).kind,
+              WriteFailure::CannotCreate);
 }

@@ -210,14 +210,13 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
     ASSERT_TRUE(writeBitmapFile(32, whole, dir.file("whole.bmp")));
 
     std::vector<int> progress;
-    std::string error;
-    ASSERT_TRUE(writeWaveTrainPicture(p, style, 32, dir.file("train.bmp"), &error,
-                                      [&](int done, int total) {
-                                          EXPECT_EQ(total, 20 * n);
-                                          progress.push_back(done);
-                                          return true;
-                                      }))
-        << error;
+    const WriteResult written =
+        writeWaveTrainPicture(p, style, 32, dir.file("train.bmp"), [&](int done, int total) {
+            EXPECT_EQ(total, 20 * n);
+            progress.push_back(done);
+            return true;
+        });
+    ASSERT_TRUE(written) << written.message;
     EXPECT_EQ(progress, (std::vector<int>{2000, 4000, 4600}));
     std::vector<std::uint8_t> bytes = TempDir::read(dir.file("train.bmp"));
     EXPECT_EQ(bytes.size(), 54u + 2400u * 20u * n);
@@ -232,12 +231,14 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
         }
 
     // Cancelled half-way: no file; no points: nothing to save.
-    EXPECT_FALSE(writeWaveTrainPicture(p, style, 32, dir.file("stopped.bmp"), &error,
-                                       [](int, int) { return false; }));
+    EXPECT_EQ(
+        writeWaveTrainPicture(p, style, 32, dir.file("stopped.bmp"), [](int, int) { return false; })
+            .kind,
+        WriteFailure::Interrupted);
     EXPECT_FALSE(std::filesystem::exists(dir.file("stopped.bmp")));
     CProfile empty;
-    error.clear();
-    EXPECT_FALSE(writeWaveTrainPicture(empty, style, 32, dir.file("empty.bmp"), &error));
-    EXPECT_FALSE(error.empty());
+    const WriteResult nothing = writeWaveTrainPicture(empty, style, 32, dir.file("empty.bmp"));
+    EXPECT_FALSE(nothing);
+    EXPECT_FALSE(nothing.message.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("empty.bmp")));
 }

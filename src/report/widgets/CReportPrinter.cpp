@@ -1,6 +1,7 @@
 #include "CReportPrinter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMarginsF>
@@ -162,11 +163,16 @@ ReportOutcome CReportPrinter::exportPdfTo(const QString& path) {
     std::unique_ptr<QProgressDialog> dialog;
     ReportProgress progress =
         progressFor(QStringLiteral("正在导出PDF"), dialog, renderer.pageCount());
-    std::string error;
-    const ReportOutcome outcome = writeReportPdf(renderer, path.toStdString(), &error, progress);
-    if (outcome == ReportOutcome::Failed)
-        showError(m_parent, QStringLiteral("导出PDF失败：%1").arg(QString::fromStdString(error)));
-    return outcome;
+    const WriteResult written =
+        writeReportPdf(renderer, QFile::encodeName(path).toStdString(), progress);
+    if (written.kind == WriteFailure::Interrupted)
+        return ReportOutcome::Cancelled;
+    if (!written) {
+        showError(m_parent,
+                  QStringLiteral("导出PDF失败：%1").arg(QString::fromStdString(written.message)));
+        return ReportOutcome::Failed;
+    }
+    return ReportOutcome::Done;
 }
 
 void CReportPrinter::exportPdf() {
