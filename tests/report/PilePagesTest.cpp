@@ -303,8 +303,8 @@ TEST(PilePages, PdfCarriesThePilePages) {
     PileReport r({pileProfile(100, zone), pileProfile(100, zone), pileProfile(100)});
     const ReportRenderer job = r.job(ReportPileSource::of(r.inputs()));
     const std::string pdf = r.dir.file("r.pdf");
-    std::string error;
-    ASSERT_EQ(writeReportPdf(job, pdf, &error), ReportOutcome::Done) << error;
+    const WriteResult written = writeReportPdf(job, pdf);
+    ASSERT_TRUE(written.ok()) << written.message;
     const int n = job.plan().firstPilePage();
     const std::string text = fixtures::shellOutput("pdftotext -enc UTF-8 -f " + std::to_string(n) +
                                                    " -l " + std::to_string(n) + " '" + pdf + "' -");
