@@ -565,8 +565,7 @@ void PileCurves::drawAxes(QPainter& painter, const PileCurvesLayout& L,
             painter.drawLine(QPointF(mid, panel.top()), QPointF(mid, panel.bottom()));
             painter.setPen(penOf(kFrameColour, 0.5, style));
             painter.drawRect(panel);
-            // The axis' ends under the panel, as many decimals as its step needs: at its two
-            // ends when they fit apart, else as one range in the middle.
+            // The axis' ends under the panel, as many decimals as its step needs.
             const int dec = decimalsForStep((hi - lo) / 4);
             painter.setFont(tickFont);
             painter.setPen(kMutedText);
@@ -574,14 +573,11 @@ void PileCurves::drawAxes(QPainter& painter, const PileCurvesLayout& L,
                                10 * P);
             const QString loText = qs(formatFixed(lo, dec));
             const QString hiText = qs(formatFixed(hi, dec));
+            // Where the ends do not fit apart, the legend alone gives the ranges.
             if (fm.horizontalAdvance(loText) + fm.horizontalAdvance(hiText) + 4 * P <=
                 below.width()) {
                 painter.drawText(below, Qt::AlignLeft | Qt::AlignTop, loText);
                 painter.drawText(below, Qt::AlignRight | Qt::AlignTop, hiText);
-            } else {
-                painter.drawText(
-                    below, Qt::AlignHCenter | Qt::AlignTop,
-                    fm.elidedText(loText + "～" + hiText, Qt::ElideRight, panel.width() + 1.5 * P));
             }
             painter.setFont(titleFont);
         }
@@ -786,8 +782,18 @@ void PileCurves::drawLegend(QPainter& painter, const QRectF& area, const PileCur
         x += 12 * P;
         label("当前测点");
     }
+    // The value axes, the same for every profile.
+    auto range = [this](PileCurve c) {
+        const auto [lo, hi] = m_ranges[std::size_t(c)];
+        const int dec = decimalsForStep((hi - lo) / 4);
+        return formatFixed(lo, dec) + "～" + formatFixed(hi, dec);
+    };
     painter.setPen(kMutedText);
-    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, "声速 km/s　波幅 dB　PSD us²/m");
+    painter.drawText(QRectF(x, area.top(), std::max(0.0, area.right() - x), area.height()),
+                     Qt::AlignRight | Qt::AlignVCenter,
+                     qs("声速 " + range(PileCurve::Velocity) + " km/s　波幅 " +
+                        range(PileCurve::Amplitude) + " dB　PSD " + range(PileCurve::Psd) +
+                        " us²/m"));
 }
 
 void PileCurves::drawVerdict(QPainter& painter, const QRectF& box,
