@@ -290,8 +290,9 @@ PileCurves::PileCurves(const PileResult& result) : m_result(&result) {
 }
 
 double PileCurves::lineHalfDepth() const {
+    // Half the line spacing; lines far apart (or one alone) stand for no more than a metre.
     const double tol = m_result->depthTolerance;
-    return std::isfinite(tol) && tol > 1e-4 ? tol : 0.05;
+    return std::isfinite(tol) && tol > 1e-4 ? std::min(tol, 1.0) : 0.05;
 }
 
 double PileCurves::xOf(const QRectF& panel, PileCurve curve, double value) const {
@@ -441,8 +442,8 @@ void PileCurves::drawZones(QPainter& painter, const PileCurvesLayout& L, double 
         const PileZone& zone = m_result->reasons[z];
         if (!std::isfinite(zone.depthFrom) || !std::isfinite(zone.depthTo))
             continue;
-        const double y = std::clamp((L.yOf(zone.depthFrom) + L.yOf(zone.depthTo)) / 2 - h / 2,
-                                    L.plot.top(), L.plot.bottom() - h);
+        const double middle = (L.yOf(zone.depthFrom) + L.yOf(zone.depthTo)) / 2 - h / 2;
+        const double y = std::max(L.plot.top(), std::min(middle, L.plot.bottom() - h));
         if (y < free)
             continue;
         const QString number = QString::number(qulonglong(z + 1));

@@ -292,6 +292,14 @@ TEST(PileCurves, EmptyProfilesOneLineAndValuesThatAreNoNumbers) {
     const QColor c = at(image, x, L.yOf(3.0));
     EXPECT_TRUE(c.blue() > 120 && c.red() < 120) << c.name().toStdString();
 
+    // A picture far too small for its parts still draws, and hits nothing outside.
+    {
+        QImage tiny(60, 40, QImage::Format_RGB32);
+        QPainter painter(&tiny);
+        curves.paint(painter, QRectF(0, 0, 60, 40), style, PileCurvePoint{1, 0});
+    }
+    EXPECT_EQ(curves.hitTest(QRectF(0, 0, 60, 40), style, QPointF(59, 39)), std::nullopt);
+
     // A pile without profiles draws its message and hits nothing.
     const PileResult none;
     const PileCurves empty(none);
