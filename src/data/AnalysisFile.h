@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "MeasPoint.h"
+#include "PileAnalysis.h"
 #include "WriteResult.h"
 
 namespace vardex {
@@ -70,6 +71,8 @@ struct AnalysisRecord {
     std::vector<SeverityOverride> overrides;
     std::optional<double> velocityCriticalByHand; // km/s
     std::string finalClass;                       // "I".."IV", empty: the suggested class
+    // The settings the pile's criteria ran with, when the engineer changed any of them.
+    std::optional<PileSettings> pileSettings;
 
     bool empty() const;
     bool operator==(const AnalysisRecord&) const = default;

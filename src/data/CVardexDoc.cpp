@@ -27,6 +27,7 @@ ReadResult CVardexDoc::readSlot(const std::string& path, Slot& slot) {
     slot.profile->recompute(); // not linked yet: no notice
     slot.path = path;
     slot.stamp = stampFile(path);
+    readAnalysisOf(slot, result);
     slot.id = ++m_lastId;
     slot.profile->setNoticeSink(&m_notifier, slot.id);
     return result;
@@ -42,6 +43,7 @@ ReadResult CVardexDoc::load(const std::string& path, LoadOrigin origin) {
     m_slots.clear();
     m_slots.push_back(std::move(slot));
     m_current = 0;
+    adoptPileDecisions(m_slots.front(), true);
     notify(ChangeNotice::loaded(m_slots.front().id, origin));
     return result;
 }
@@ -65,6 +67,7 @@ ReadResult CVardexDoc::addProfile(const std::string& path) {
     if (result.refused())
         return result;
     const bool wasEmpty = m_slots.empty();
+    adoptPileDecisions(slot, wasEmpty);
     m_slots.push_back(std::move(slot));
     const int at = profileCount() - 1;
     notify(ChangeNotice::profileAdded(m_slots.back().id, at));
@@ -108,6 +111,8 @@ void CVardexDoc::releaseProfiles() {
         s.profile->setNoticeSink(nullptr, kNoProfile);
     m_slots.clear();
     m_current = 0;
+    m_pileSettings = {};
+    m_pileDecisions = {};
     if (any)
         notify(ChangeNotice::released());
 }
@@ -186,8 +191,13 @@ bool CVardexDoc::insertPoint() {
     if (!p)
         return false;
     const int before = p->pointCount();
+    // A point is added before the first point or after the last one (CProfile::insertPoint).
+    const int at = p->currentPoint() == 0 ? 0 : before;
     p->insertPoint();
-    return p->pointCount() != before;
+    if (p->pointCount() == before)
+        return false;
+    moveOverrides(m_current, at, +1);
+    return true;
 }
 
 bool CVardexDoc::deletePoint() {
@@ -195,8 +205,12 @@ bool CVardexDoc::deletePoint() {
     if (!p)
         return false;
     const int before = p->pointCount();
+    const int at = p->currentPoint();
     p->deletePoint();
-    return p->pointCount() != before;
+    if (p->pointCount() == before)
+        return false;
+    moveOverrides(m_current, at, -1);
+    return true;
 }
 
 bool CVardexDoc::pasteWave(const MeasPoint& from) {
@@ -220,24 +234,41 @@ bool CVardexDoc::changedOnDisk(int i) const {
 }
 
 WriteResult CVardexDoc::saveProfile(SaveMode mode) {
-    CProfile* p = currentProfile();
+    return saveProfileAt(m_current, mode);
+}
+
+WriteResult CVardexDoc::saveProfileAt(int i, SaveMode mode) {
+    CProfile* p = profileAt(i);
     if (!p)
         return WriteResult::done({});
-    Slot& slot = m_slots[std::size_t(m_current)];
+    Slot& slot = m_slots[std::size_t(i)];
     // Locked while it is looked at and written, so that a save never lands in the middle of
     // another program's edit of the same file.
     const FileLock lock(slot.path);
     if (!lock.ok())
         return lock.result();
-    if (mode == SaveMode::RefuseChangedFile && changedOnDisk(m_current))
+    if (mode == SaveMode::RefuseChangedFile && changedOnDisk(i))
         return WriteResult::failed(WriteFailure::ChangedOnDisk, slot.path,
                                    "文件已被其他程序修改：" + slot.path);
     WriteResult saved = writeProfile(*p, slot.path);
     if (!saved.ok())
         return saved;
     slot.stamp = stampFile(slot.path);
+    // The analysis file belongs to the bytes just written.
+    const std::optional<RawFingerprint> raw = fingerprintOfFile(slot.path);
+    if (!raw)
+        return WriteResult::failed(WriteFailure::WriteFailed, slot.path,
+                                   "无法读回刚保存的文件：" + slot.path);
+    WriteResult analysis = writeAnalysisFile(slot.path, analysisRecordOf(i), *raw);
+    if (!analysis.ok())
+        return analysis;
     p->clearModified();
     return saved;
+}
+
+bool CVardexDoc::isProfileModified(int i) const {
+    const CProfile* p = profileAt(i);
+    return p && p->isModified();
 }
 
 bool CVardexDoc::isModified() const {
