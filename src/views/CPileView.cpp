@@ -142,6 +142,12 @@ void CPileView::changed(const ChangeNotice& n) {
     }
 }
 
+void CPileView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale)
+        analyse();
+}
+
 void CPileView::scheduleAnalysis() {
     m_stale = true;
     if (!m_analysisTimer.isActive())

@@ -61,6 +61,10 @@ public:
     // Analysis settings: the dialog, then the settings it gave.
     void editSettings();
 
+protected:
+    // A page shown again works out what changed while it was hidden.
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class CPileCurvesArea;
     void changed(const ChangeNotice& notice) override;
