@@ -1,6 +1,7 @@
 // vardex-cli points FILE [--json|--csv] [--waves]: one record per measuring point. The
 // text form is the section data table with its display formats; JSON and CSV carry the
-// stored single-precision values exactly ("%.9g") under the data model's names.
+// stored single-precision values exactly ("%.9g") under the data model's names. The CSV is
+// the machine form: no byte-order mark, the texts as they are.
 
 #include <charconv>
 #include <cstdio>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "CliSupport.h"
-#include "GbkText.h"
+#include "PointFields.h"
 #include "TextFormat.h"
 #include "TextTable.h"
 
@@ -18,10 +19,6 @@ namespace {
 
 enum class Form { Text, Json, Csv };
 
-std::string labelText(const MeasPoint& p) {
-    return gbkToUtf8(fieldBytes(p.label, sizeof p.label));
-}
-
 void writeJson(const CProfile& profile, bool waves) {
     JsonWriter json(stdout);
     json.beginArray();
@@ -30,7 +27,7 @@ void writeJson(const CProfile& profile, bool waves) {
         const MeasPoint& p = points[i];
         json.beginObject(true);
         json.field("index", int(i));
-        json.field("label", labelText(p));
+        json.field("label", pointLabelText(p));
         json.field("position", p.position);
         json.field("distance", int(p.distance));
         json.field("soundTime", p.soundTime);
@@ -76,7 +73,20 @@ void flushChunk(std::string& out, bool last) {
         fileError("无法写出结果");
 }
 
+void appendInteger(std::string& out, long long v) {
+    char text[24];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    (void)ec; // a long long always fits
+    out.append(text, end);
+}
+
 void writeCsv(const CProfile& profile, bool waves) {
+    // The machine form: the stored values exactly, the fields written straight into the
+    // output buffer (no string per value), which keeps the largest file's CSV a few times
+    // the time it takes to read the file.
+    static constexpr PointField kFields[] = {
+        PointField::Position,  PointField::Distance, PointField::SoundTime, PointField::Amplitude,
+        PointField::Frequency, PointField::Velocity, PointField::Psd,       PointField::WaveDelay};
     std::string out = "index,label,position,distance,soundTime,amplitude,frequency,velocity,psd,"
                       "waveDelay,abnormal";
     if (waves)
@@ -86,18 +96,20 @@ void writeCsv(const CProfile& profile, bool waves) {
     const auto& points = profile.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];
-        out += strprintf("%zu,", i) + csvCell(labelText(p)) + ',' + exactFloat(p.position) + ',' +
-               strprintf("%d", int(p.distance)) + ',' + exactFloat(p.soundTime) + ',' +
-               exactFloat(p.amplitude) + ',' + exactFloat(p.frequency) + ',' +
-               exactFloat(p.velocity) + ',' + exactFloat(p.psd) + ',' +
-               strprintf("%d,%d", int(p.waveDelay), profile.isAbnormal(p) ? 1 : 0);
+        appendInteger(out, static_cast<long long>(i));
+        out += ',';
+        out += csvCell(pointLabelText(p));
+        for (PointField field : kFields) {
+            out += ',';
+            appendPointField(out, p, field, PointOutput::CliCsv);
+        }
+        out += profile.isAbnormal(p) ? ",1" : ",0";
         if (waves)
             for (std::uint8_t s : p.wave) {
-                char text[8] = {','};
-                char* end = std::to_chars(text + 1, text + sizeof text, unsigned(s)).ptr;
-                out.append(text, end);
+                out += ',';
+                appendInteger(out, s);
             }
-        out += "\n";
+        out += '\n';
         flushChunk(out, false);
     }
     flushChunk(out, true);
@@ -111,11 +123,14 @@ void writeText(const CProfile& profile) {
     const auto& points = profile.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];
-        table.addRow({strprintf("%zu", i + 1), labelText(p), formatFixed(p.position, 2),
-                      strprintf("%d", int(p.distance)), formatFixed(p.soundTime, 2),
-                      formatFixed(p.amplitude, 2), formatFixed(p.velocity, 3),
-                      formatFixed(p.frequency, 2), formatFixed(p.psd, 2),
-                      profile.isAbnormal(p) ? "异常" : ""});
+        auto value = [&](PointField field) {
+            return formatPointField(p, field, PointOutput::CliText);
+        };
+        table.addRow({strprintf("%zu", i + 1), value(PointField::Label),
+                      value(PointField::Position), value(PointField::Distance),
+                      value(PointField::SoundTime), value(PointField::Amplitude),
+                      value(PointField::Velocity), value(PointField::Frequency),
+                      value(PointField::Psd), profile.isAbnormal(p) ? "异常" : ""});
     }
     std::string out = table.render();
     flushChunk(out, true);

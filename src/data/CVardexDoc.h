@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CProfile.h"
+#include "PointFields.h"
 #include "RawFile.h"
 
 namespace vardex {
@@ -44,9 +45,9 @@ public:
     int currentProfileIndex() const { return m_currentProfileIndex; }
     int totalAbnormalCount() const;
 
-    // A finished cell edit of the section data table: column 3 distance (truncated toward
-    // zero), 4 sound time, 5 amplitude; other columns change nothing.
-    void setPointValue(int index, int column, float value);
+    // A finished cell edit of the section data table: the point's 测距 (truncated toward
+    // zero), 声时 or 幅值; the other fields are not typed and change nothing.
+    void setPointValue(int index, PointField field, float value);
     // After a point was selected: the waveform page repaints when it is shown.
     void notifyPointSelected();
 

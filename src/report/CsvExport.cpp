@@ -4,8 +4,7 @@
 
 #include "AtomicFile.h"
 #include "CProfile.h"
-#include "GbkText.h"
-#include "TextFormat.h"
+#include "PointFields.h"
 
 namespace vardex {
 
@@ -25,24 +24,20 @@ void appendField(std::string& out, const std::string& field) {
     out += '"';
 }
 
-std::string number(float value, int decimals) {
-    return std::isfinite(value) ? formatFixed(value, decimals) : std::string();
-}
-
 } // namespace
 
 std::string pointTableCsv(const CProfile& profile) {
+    static constexpr PointField kFields[] = {
+        PointField::Position, PointField::Distance,  PointField::SoundTime, PointField::Amplitude,
+        PointField::Velocity, PointField::Frequency, PointField::Psd};
     std::string out =
         "测点序号,位置(m),测距(mm),声时(us),幅度(dB),声速(km/s),频率(kHz),PSD(us^2/m)\n";
     out.reserve(out.size() + profile.points().size() * 56);
     for (const MeasPoint& p : profile.points()) {
-        appendField(out, gbkToUtf8(fieldBytes(p.label, sizeof p.label)));
-        for (const std::string& field :
-             {number(p.position, 2), std::to_string(p.distance), number(p.soundTime, 2),
-              number(p.amplitude, 2), number(p.velocity, 3), number(p.frequency, 2),
-              number(p.psd, 2)}) {
+        appendField(out, pointLabelText(p));
+        for (PointField field : kFields) {
             out += ',';
-            out += field;
+            out += formatPointField(p, field, PointOutput::Csv);
         }
         out += '\n';
     }

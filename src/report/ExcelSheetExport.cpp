@@ -4,8 +4,8 @@
 
 #include "CVardexDoc.h"
 #include "ExcelAutomation.h"
-#include "GbkText.h"
 #include "InputBlocker.h"
+#include "PointFields.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -82,18 +82,23 @@ OfficeExportResult exportExcelSheet(CVardexDoc& doc, ExcelApplication* excel,
             if (!cells->setItem(9, k + 1, kTitles[k]))
                 return failed("Cells.Item");
 
-        const std::string distance = strprintf("%d", profile->distance());
+        // 测距 is the test's, the same in every row.
+        const std::string distance =
+            formatPointValue(profile->distance(), PointField::Distance, PointOutput::Excel);
         const std::vector<MeasPoint>& points = profile->points();
         for (int i = 0; i < profile->pointCount(); ++i) {
             const MeasPoint& p = points[std::size_t(i)];
+            auto value = [&](PointField field) {
+                return formatPointField(p, field, PointOutput::Excel);
+            };
             const std::string values[] = {
-                gbkToUtf8(fieldBytes(p.label, sizeof p.label)),
-                formatFixed(p.position, 2),
+                value(PointField::Label),
+                value(PointField::Position),
                 distance,
-                formatFixed(p.soundTime, 2),
-                formatFixed(p.amplitude, 2),
-                formatFixed(p.velocity, 3),
-                formatFixed(p.frequency, 2),
+                value(PointField::SoundTime),
+                value(PointField::Amplitude),
+                value(PointField::Velocity),
+                value(PointField::Frequency),
             };
             for (int k = 0; k < 7; ++k)
                 if (!cells->setItem(i + 10, k + 1, values[k]))

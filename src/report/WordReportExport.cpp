@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "CVardexDoc.h"
-#include "GbkText.h"
+#include "PointFields.h"
 #include "TextFormat.h"
 #include "WordAutomation.h"
 
@@ -84,19 +84,14 @@ OfficeExportResult exportWordReport(CVardexDoc& doc, WordApplication* word,
         for (int k = 0; k < 6; ++k)
             if (!setCell(1, k + 1, kHeader[k]))
                 return failed("Table.Cell");
+        static constexpr PointField kColumns[6] = {PointField::Label,     PointField::Position,
+                                                   PointField::SoundTime, PointField::Amplitude,
+                                                   PointField::Velocity,  PointField::Psd};
         const std::vector<MeasPoint>& points = profile->points();
         for (int i = 0; i < n; ++i) {
             const MeasPoint& p = points[std::size_t(i)];
-            const std::string cells[] = {
-                gbkToUtf8(fieldBytes(p.label, sizeof p.label)),
-                formatFixed(p.position, 2),
-                formatFixed(p.soundTime, 2),
-                formatFixed(p.amplitude, 2),
-                formatFixed(p.velocity, 3),
-                formatFixed(p.psd, 2),
-            };
             for (int k = 0; k < 6; ++k)
-                if (!setCell(i + 2, k + 1, cells[k]))
+                if (!setCell(i + 2, k + 1, formatPointField(p, kColumns[k], PointOutput::Word)))
                     return failed("Table.Cell");
         }
     }

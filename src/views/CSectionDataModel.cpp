@@ -7,9 +7,8 @@
 
 #include "CProfile.h"
 #include "CVardexDoc.h"
-#include "GbkText.h"
 #include "LenientNumber.h"
-#include "TextFormat.h"
+#include "PointFields.h"
 
 namespace vardex {
 
@@ -18,9 +17,10 @@ namespace {
 const QColor kAbnormalRed(255, 0, 0);
 const QColor kNormalWhite(255, 255, 255);
 
-QString fixed(float value, int decimals) {
-    return QString::fromStdString(formatFixed(value, decimals));
-}
+// The point field of each data column (column 0 holds the row number).
+constexpr PointField kColumnFields[CSectionDataModel::kColumnCount] = {
+    PointField::Label,     PointField::Label,     PointField::Position, PointField::Distance,
+    PointField::SoundTime, PointField::Amplitude, PointField::Velocity, PointField::Frequency};
 
 bool isEditableColumn(int column) {
     return column >= 3 && column <= 5;
@@ -76,26 +76,10 @@ QVariant CSectionDataModel::data(const QModelIndex& index, int role) const {
         return {};
     const MeasPoint& p = profile->points()[std::size_t(row)];
 
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        switch (column) {
-        case 1:
-            return QString::fromStdString(gbkToUtf8(fieldBytes(p.label, sizeof p.label)));
-        case 2:
-            return fixed(p.position, 2);
-        case 3:
-            return QString::number(p.distance);
-        case 4:
-            return fixed(p.soundTime, 2);
-        case 5:
-            return fixed(p.amplitude, 2);
-        case 6:
-            return fixed(p.velocity, 3);
-        case 7:
-            return fixed(p.frequency, 2);
-        default:
-            return {};
-        }
-    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(
+            formatPointField(p, kColumnFields[column],
+                             role == Qt::EditRole ? PointOutput::TableEditor : PointOutput::Table));
     if (role == Qt::BackgroundRole) {
         if (column == 5)
             return QBrush(profile->isAmplitudeAbnormal(p) ? kAbnormalRed : kNormalWhite);
@@ -132,7 +116,7 @@ bool CSectionDataModel::setData(const QModelIndex& index, const QVariant& value,
     // The setters recompute the profile and ask for the refill that shows the stored
     // value in the column's format; the typed text itself is not kept.
     const QByteArray text = value.toString().toUtf8();
-    m_doc.setPointValue(index.row(), index.column(),
+    m_doc.setPointValue(index.row(), kColumnFields[index.column()],
                         lenientToFloat(std::string_view(text.constData(), text.size())));
     return true;
 }

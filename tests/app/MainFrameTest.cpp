@@ -209,7 +209,7 @@ TEST_F(MainFrame, EditsReachTheTableThroughTheFrame) {
     ASSERT_TRUE(frame.openDocumentFile(QString::fromStdString(path)));
     QAbstractItemModel* table = frame.sectionDataView()->model();
     EXPECT_EQ(table->index(1, 6).data().toString(), "4.000");
-    doc.setPointValue(1, 4, 500.0f); // 1000 mm / 500 us
+    doc.setPointValue(1, PointField::SoundTime, 500.0f); // 1000 mm / 500 us
     EXPECT_EQ(table->index(1, 6).data().toString(), "2.000");
     EXPECT_TRUE(frame.isWindowModified());
 }
