@@ -1,10 +1,11 @@
 // vardex-cli export docx FILE -o OUT.docx [--template T]
 // vardex-cli export xlsx FILE -o OUT.xlsx
-// vardex-cli export csv FILE -o OUT.csv
+// vardex-cli export csv FILE -o OUT.csv [--no-bom]
 // The window's 数据导入WORD and 数据导入Excel without the window: the same call sequences
 // against the same .docx and .xlsx backends, written to OUT instead of the temporary folder.
 // The Word template defaults to 检测报告.docx beside the program. csv: the point table as
-// UTF-8 with a header row, for the user's own tools.
+// UTF-8 with a header row, for the user's own tools: behind a byte-order mark, which a
+// spreadsheet needs to read it as UTF-8, unless --no-bom.
 
 #include <filesystem>
 #include <optional>
@@ -47,6 +48,7 @@ int runExport(Args& args) {
     if (kind != "docx" && kind != "xlsx" && kind != "csv")
         usageError("未知的导出格式 " + kind + "(可用 docx、xlsx、csv)");
     std::optional<std::string> file, out, templatePath;
+    CsvOptions csv;
     while (!args.done()) {
         if (!args.nextIsOption()) {
             if (file)
@@ -61,6 +63,8 @@ int runExport(Args& args) {
             out = args.value(opt);
         } else if (opt == "--template" && kind == "docx") {
             templatePath = args.value(opt);
+        } else if (opt == "--no-bom" && kind == "csv") {
+            csv.byteOrderMark = false;
         } else {
             usageError("未知的选项 " + opt);
         }
@@ -72,9 +76,8 @@ int runExport(Args& args) {
 
     LoadedFile loaded = loadFile(*file);
     if (kind == "csv") {
-        std::string error;
-        if (!exportCsv(loaded.profile(), *out, &error))
-            fileError(error);
+        if (WriteResult saved = exportCsv(loaded.profile(), *out, csv); !saved.ok())
+            fileError(saved.message);
         return kExitOk;
     }
     OfficeExportResult result;

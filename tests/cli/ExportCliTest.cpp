@@ -2,6 +2,7 @@
 // the command-line tool, and its exit codes for bad input, a missing template and an
 // unwritable output.
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -48,13 +49,34 @@ TEST_F(ExportCli, WritesTheReportTheSheetAndTheCsv) {
     for (const char* text : {"起始位置(m):0", "幅度(us)", "38.25"})
         EXPECT_NE(strings.find(text), std::string::npos) << text;
 
+    const std::string table =
+        "测点序号,位置(m),测距(mm),声时(us),幅度(dB),声速(km/s),频率(kHz),PSD(us^2/m)\n"
+        "001,0.50,400,100.00,95.50,4.000,40.50,0.00\n"
+        "002,0.75,400,102.50,90.25,3.902,38.25,25.00\n"
+        "003,1.00,400,0.00,0.00,0.000,0.00,0.00\n";
     CliResult csv = runCli({"export", "csv", input, "-o", dir.file("p.csv")});
     ASSERT_EQ(csv.code, 0) << csv.err;
-    EXPECT_EQ(slurp(dir.file("p.csv")),
-              "测点序号,位置(m),测距(mm),声时(us),幅度(dB),声速(km/s),频率(kHz),PSD(us^2/m)\n"
-              "001,0.50,400,100.00,95.50,4.000,40.50,0.00\n"
-              "002,0.75,400,102.50,90.25,3.902,38.25,25.00\n"
-              "003,1.00,400,0.00,0.00,0.000,0.00,0.00\n");
+    EXPECT_EQ(slurp(dir.file("p.csv")), "\xEF\xBB\xBF" + table);
+    csv = runCli({"export", "csv", input, "-o", dir.file("p.csv"), "--no-bom"});
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    EXPECT_EQ(slurp(dir.file("p.csv")), table);
+}
+
+// A label that a spreadsheet would run as a formula: the exported table makes it a plain
+// text, the machine form of `points --csv` keeps it as stored.
+TEST_F(ExportCli, TheExportedTableDisarmsFormulasThePointListKeepsThem) {
+    CProfile p = sampleProfile();
+    std::vector<MeasPoint> points = p.points();
+    std::memcpy(points[1].label, "=2+3", 5);
+    p.setPoints(points);
+    ASSERT_TRUE(writeProfile(p, input).ok());
+
+    ASSERT_EQ(runCli({"export", "csv", input, "-o", dir.file("p.csv")}).code, 0);
+    EXPECT_NE(slurp(dir.file("p.csv")).find("\n'=2+3,0.75,"), std::string::npos);
+    CliResult listed = runCli({"points", input, "--csv"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("index,label,", 0), 0u) << "no byte-order mark";
+    EXPECT_NE(listed.out.find("\n1,=2+3,0.75,"), std::string::npos) << listed.out;
 }
 
 TEST_F(ExportCli, ATemplateThatHoldsATableGetsThePointsInIt) {
@@ -112,6 +134,7 @@ TEST_F(ExportCli, ExitCodesForBadInputAndOutput) {
              {{"export", "pdf", input, "-o", out}, 2},
              {{"export", "docx", input}, 2},
              {{"export", "xlsx", input, "-o", out, "--template", out}, 2},
+             {{"export", "docx", input, "-o", out, "--no-bom"}, 2},
              {{"export", "docx", input, input, "-o", out}, 2},
              {{"export", "docx", dir.file("missing.CS"), "-o", out}, 1},
              {{"export", "docx", input, "-o", out, "--template", dir.file("missing.docx")}, 1},

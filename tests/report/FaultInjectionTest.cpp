@@ -134,8 +134,12 @@ protected:
                  error = saved.message;
                  return saved.ok();
              }},
-            {"CSV", [&p](const std::string& path,
-                         std::string& error) { return exportCsv(p, path, &error); }},
+            {"CSV",
+             [&p](const std::string& path, std::string& error) {
+                 const WriteResult saved = exportCsv(p, path);
+                 error = saved.message;
+                 return saved.ok();
+             }},
             {"print settings",
              [](const std::string& path, std::string& error) {
                  CIniFile ini;

@@ -87,6 +87,10 @@ public:
         return std::make_shared<RecordedWordCell>(m_r, "Cell(" + std::to_string(row) + ", " +
                                                            std::to_string(column) + ")");
     }
+    bool setHeadingFormat(int row, bool heading) override {
+        return m_r.record("Rows(" + std::to_string(row) +
+                          ").HeadingFormat = " + OfficeRecorder::flag(heading));
+    }
 
 private:
     OfficeRecorder& m_r;

@@ -77,6 +77,9 @@ public:
     virtual ~WordTable() = default;
     // Table.Cell(row, column).
     virtual std::shared_ptr<WordCell> cell(int row, int column) = 0;
+    // Table.Rows(row).HeadingFormat = heading: the row repeats at the top of every page the
+    // table runs onto (heading rows stand at the table's top).
+    virtual bool setHeadingFormat(int row, bool heading) = 0;
 };
 
 class WordTables {
