@@ -29,14 +29,18 @@ std::string programFolder() {
     return ec ? std::string(".") : self.parent_path().string();
 }
 
-[[noreturn]] void exportFailed(const OfficeExportResult& r, const std::string& templatePath,
+[[noreturn]] void exportFailed(const WriteResult& r, const std::string& templatePath,
                                const std::string& out) {
-    if (r.failedCall == "Documents.Open")
+    switch (r.kind) {
+    case WriteFailure::BadTemplate:
         fileError("无法打开Word报告模板 " + templatePath + ":" + r.message);
-    if (r.failedCall == "ActiveDocument.SaveAs" || r.failedCall == "ActiveDocument.Save" ||
-        r.failedCall == "Workbook.SaveAs")
+    case WriteFailure::NoService:
+    case WriteFailure::CallFailed:
+    case WriteFailure::None:
+        fileError(r.message);
+    default: // the document could not be written
         fileError("无法写入 " + out + ":" + r.message);
-    fileError(r.message);
+    }
 }
 
 } // namespace
@@ -80,7 +84,7 @@ int runExport(Args& args) {
             fileError(saved.message);
         return kExitOk;
     }
-    OfficeExportResult result;
+    WriteResult result;
     std::string templateUsed;
     if (kind == "docx") {
         templateUsed = templatePath ? *templatePath : programFolder() + "/" + kWordTemplateName;

@@ -2,15 +2,21 @@
 // the command-line tool, and its exit codes for bad input, a missing template and an
 // unwritable output.
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 #include "CliRunner.h"
 #include "OfficePackage.h"
 #include "OfficeSample.h"
+#include "Simulator.h"
 
 using namespace vardex;
 using namespace vardex::fixtures;
@@ -45,9 +51,9 @@ TEST_F(ExportCli, WritesTheReportTheSheetAndTheCsv) {
     ASSERT_EQ(xlsx.code, 0) << xlsx.err;
     EXPECT_NE(part(dir.file("s.xlsx"), "xl/workbook.xml").find("非金属超声波探伤仪数据分析结果"),
               std::string::npos);
-    std::string strings = part(dir.file("s.xlsx"), "xl/sharedStrings.xml");
-    for (const char* text : {"起始位置(m):0", "幅度(us)", "38.25"})
-        EXPECT_NE(strings.find(text), std::string::npos) << text;
+    std::string sheet = part(dir.file("s.xlsx"), "xl/worksheets/sheet1.xml");
+    for (const char* text : {"起始位置(m):0.50", "幅度(dB)", "<v>38.25</v>"})
+        EXPECT_NE(sheet.find(text), std::string::npos) << text;
 
     const std::string table =
         "测点序号,位置(m),测距(mm),声时(us),幅度(dB),声速(km/s),频率(kHz),PSD(us^2/m)\n"
@@ -121,6 +127,58 @@ TEST_F(ExportCli, ATemplateThatHoldsATableGetsThePointsInIt) {
         << tableTexts[0];
     EXPECT_NE(tableTexts[0].find("003 1.00 0.00 0.00 0.000 0.00"), std::string::npos);
     EXPECT_EQ(tableTexts[1], ""); // the table the report added stays empty
+}
+
+// A Word export killed at any moment leaves the report it was to replace as it was, or the
+// complete new one; never the blank template it starts from.
+TEST_F(ExportCli, AKilledWordExportLeavesTheOldReportOrTheWholeNewOne) {
+    SimulationOptions o;
+    o.points = 20000;
+    const std::string big = dir.file("big.CS");
+    ASSERT_TRUE(writeProfile(simulateProfile(o), big).ok());
+    const std::string out = dir.file("report.docx");
+    const std::string old = "the report of last week";
+    std::vector<std::string> args = {VARDEX_CLI, "export", "docx", big, "-o", out};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto start = [&] {
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        return pid;
+    };
+
+    // How long a whole export takes here, to spread the kills over it.
+    std::ofstream(out) << old;
+    const auto begun = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(start(), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto whole = std::chrono::steady_clock::now() - begun;
+
+    auto complete = [&] {
+        const std::string body = part(out, "word/document.xml");
+        return body.find(">20000<") != std::string::npos &&
+               body.find("</w:document>") != std::string::npos;
+    };
+    int kept = 0, replaced = 0;
+    for (int k = 0; k <= 24; ++k) {
+        std::ofstream(out, std::ios::trunc) << old;
+        const pid_t pid = start();
+        std::this_thread::sleep_for(whole * k / 20);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        SCOPED_TRACE(k);
+        if (slurp(out) == old) {
+            ++kept;
+        } else {
+            ASSERT_TRUE(complete()) << "a part-written or blank report was left";
+            ++replaced;
+        }
+    }
+    // The late kills find the export done.
+    EXPECT_GT(replaced, 0);
 }
 
 TEST_F(ExportCli, ExitCodesForBadInputAndOutput) {

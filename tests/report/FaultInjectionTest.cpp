@@ -29,7 +29,6 @@
 #include "CsvExport.h"
 #include "DocxWordApplication.h"
 #include "ExcelSheetExport.h"
-#include "OfficeExportResult.h"
 #include "RawFile.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
@@ -39,6 +38,7 @@
 #include "WaveText.h"
 #include "WaveTrain.h"
 #include "WordReportExport.h"
+#include "WriteResult.h"
 #include "XlsxExcelApplication.h"
 
 using namespace vardex;
@@ -180,15 +180,14 @@ protected:
             {"Word document",
              [this, templatePath](const std::string& path, std::string& error) {
                  auto word = office::createDocxWordApplication();
-                 const OfficeExportResult r =
-                     exportWordReport(doc, word.get(), {templatePath, path});
+                 const WriteResult r = exportWordReport(doc, word.get(), {templatePath, path});
                  error = r.message;
                  return r.ok();
              }},
             {"Excel workbook",
              [this](const std::string& path, std::string& error) {
                  auto excel = office::createXlsxExcelApplication();
-                 const OfficeExportResult r = exportExcelSheet(doc, excel.get(), path);
+                 const WriteResult r = exportExcelSheet(doc, excel.get(), path);
                  error = r.message;
                  return r.ok();
              }},

@@ -1,5 +1,6 @@
 #include "DocxWordApplication.h"
 
+#include <ctime>
 #include <pugixml.hpp>
 #include <random>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "AtomicFile.h"
 #include "OfficeFileLock.h"
 #include "OfficePackage.h"
+#include "OfficeProperties.h"
 #include "OfficeText.h"
 #include "TextFormat.h"
 
@@ -32,11 +34,13 @@ constexpr int kDefaultTextWidth = 8306;
 // active document.
 struct Session {
     std::string lastError;
+    WriteFailure lastKind = WriteFailure::CallFailed;
     std::shared_ptr<class DocxDocument> active;
     bool visible = false;
 
-    bool fail(std::string reason) {
+    bool fail(std::string reason, WriteFailure kind = WriteFailure::CallFailed) {
         lastError = std::move(reason);
+        lastKind = kind;
         return false;
     }
 };
@@ -359,6 +363,7 @@ public:
         return std::make_shared<DocxSelection>(m_session->active);
     }
     std::string lastError() const override { return m_session->lastError; }
+    WriteFailure lastErrorKind() const override { return m_session->lastKind; }
 
 private:
     std::shared_ptr<Session> m_session;
@@ -762,7 +767,8 @@ bool DocxDocument::write(const std::string& path) {
     if (std::optional<std::string> holder = officeLockHolder(path))
         return m_session->fail(strprintf("文件“%s”正被%s打开,无法覆盖。请先关闭它(锁定文件:%s)。",
                                          path.c_str(), holder->c_str(),
-                                         officeLockFile(path).c_str()));
+                                         officeLockFile(path).c_str()),
+                               WriteFailure::Locked);
     // The part is written in UTF-8 and starts with the standard declaration saying so,
     // whatever the template's declaration held.
     for (pugi::xml_node n = m_xml.first_child(); n;) {
@@ -785,11 +791,21 @@ bool DocxDocument::write(const std::string& path) {
             m_package.set("[Content_Types].xml", std::move(t));
         }
     }
+    // The document says when it was written and by whom, and so do the archive's entries.
+    const std::time_t now = std::time(nullptr);
+    if (const std::string* core = m_package.find("docProps/core.xml"))
+        m_package.set("docProps/core.xml", updatedCoreProperties(*core, now));
+    if (const std::string* app = m_package.find("docProps/app.xml"))
+        m_package.set("docProps/app.xml", updatedAppProperties(*app));
+    m_package.setTimeStamp(now);
     std::string bytes, error;
-    if (!m_package.write(bytes, &error))
-        return m_session->fail(error);
+    const bool packed = m_package.write(bytes, &error);
+    m_package.set(m_mainPart, {}); // made again at the next save; the rows take megabytes
+    if (!packed)
+        return m_session->fail(error, WriteFailure::WriteFailed);
+    // The document replaces the file only once it is complete.
     if (WriteResult saved = writeFileAtomically(path, bytes.data(), bytes.size()); !saved.ok())
-        return m_session->fail(saved.message);
+        return m_session->fail(saved.message, saved.kind);
     return true;
 }
 
