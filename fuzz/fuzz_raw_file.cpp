@@ -21,7 +21,6 @@ using vardex::fuzz::Taker;
 
 namespace {
 
-
 void checkFinite(const CProfile& p) {
     const ProfileStats& s = p.stats();
     const float all[] = {s.velocityMean,      s.velocityStdDev,    s.velocityCv,
@@ -41,7 +40,6 @@ void checkSelection(const CProfile& p) {
         check(m >= p.points().data() && m < p.points().data() + p.points().size(),
               "the current point lies outside the points");
 }
-
 
 } // namespace
 

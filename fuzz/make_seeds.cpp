@@ -5,7 +5,8 @@
 //   fuzz_lenient_number  texts of the window's number fields;
 //   fuzz_gbk_text        GBK texts of the instrument's fields, first byte the field size;
 //   fuzz_print_settings  settings files as the print dialog writes them, and variants;
-//   fuzz_docx_template   the Word template the build makes, and small packages made here.
+//   fuzz_docx_template   the Word template the build makes, and small packages made here;
+//   fuzz_analysis_file   analysis files of every field, for the fingerprint of "raw".
 // Usage: vardex_fuzz_seeds FOLDER.
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisFile.h"
 #include "CIniFile.h"
 #include "GbkText.h"
 #include "OfficePackage.h"
@@ -248,6 +250,25 @@ void wordPackages(const fs::path& dir) {
     save(dir / "deep-markup.docx", docxPackage("<w:body><w:p/>" + deep + "</w:body>"));
 }
 
+void analysisFiles(const fs::path& dir) {
+    const RawFingerprint raw = fingerprintOf("raw", 3);
+    AnalysisRecord r;
+    r.hasImportedLimits = true;
+    r.velocityCritical = 3.85f;
+    r.amplitudeCritical = 92.5f;
+    r.arrivals = {{0, ArrivalOrigin::Hand, PickStatus::None, 0},
+                  {2, ArrivalOrigin::Automatic, PickStatus::Unreliable, 0.25f}};
+    save(dir / "limits-and-points.json", serializeAnalysis(r, raw));
+    r.pileName = "24#桩";
+    r.designation = "2-3";
+    r.pileFiles = {"24#桩 1-2.CS", "24#桩 2-3.CS"};
+    r.overrides = {{1, "severe"}};
+    r.velocityCriticalByHand = 3.9;
+    r.finalClass = "III";
+    save(dir / "pile.json", serializeAnalysis(r, raw));
+    save(dir / "empty.json", serializeAnalysis({}, raw));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +282,7 @@ int main(int argc, char** argv) {
     gbkTexts(folder(root, "fuzz_gbk_text"));
     settingsFiles(folder(root, "fuzz_print_settings"));
     wordPackages(folder(root, "fuzz_docx_template"));
+    analysisFiles(folder(root, "fuzz_analysis_file"));
     std::printf("%d seeds in %s\n", written, root.c_str());
     return 0;
 }

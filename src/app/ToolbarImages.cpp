@@ -200,35 +200,38 @@ QPixmap checkMarkImage(const QColor& colour) {
     return QPixmap::fromImage(image);
 }
 
+QImage programIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(size / 32.0, size / 32.0);
+    // A concrete pile in section with its two access tubes and the ultrasound
+    // passing between them.
+    p.setPen(QPen(QColor(70, 70, 70), 1.2));
+    p.setBrush(QColor(180, 180, 172));
+    p.drawRoundedRect(QRectF(2, 2, 28, 28), 4, 4);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(QPointF(8, 16), 3.2, 3.2);
+    p.drawEllipse(QPointF(24, 16), 3.2, 3.2);
+    QPainterPath wave;
+    wave.moveTo(11, 16);
+    for (int k = 0; k <= 20; ++k) {
+        double x = 11 + 10.0 * k / 20.0;
+        double y = 16 - 5.0 * std::sin(k * 3.14159 / 2.5) * (1.0 - k / 24.0);
+        wave.lineTo(x, y);
+    }
+    p.setPen(QPen(QColor(220, 30, 30), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(wave);
+    p.end();
+    return image;
+}
+
 QIcon programIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.scale(size / 32.0, size / 32.0);
-        // A concrete pile in section with its two access tubes and the ultrasound
-        // passing between them.
-        p.setPen(QPen(QColor(70, 70, 70), 1.2));
-        p.setBrush(QColor(180, 180, 172));
-        p.drawRoundedRect(QRectF(2, 2, 28, 28), 4, 4);
-        p.setBrush(QColor(40, 40, 40));
-        p.drawEllipse(QPointF(8, 16), 3.2, 3.2);
-        p.drawEllipse(QPointF(24, 16), 3.2, 3.2);
-        QPainterPath wave;
-        wave.moveTo(11, 16);
-        for (int k = 0; k <= 20; ++k) {
-            double x = 11 + 10.0 * k / 20.0;
-            double y = 16 - 5.0 * std::sin(k * 3.14159 / 2.5) * (1.0 - k / 24.0);
-            wave.lineTo(x, y);
-        }
-        p.setPen(QPen(QColor(220, 30, 30), 1.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(wave);
-        p.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(programIconImage(size)));
     return icon;
 }
 

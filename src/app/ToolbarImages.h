@@ -25,5 +25,7 @@ QPixmap toolbarImage(int index);
 QPixmap checkMarkImage(const QColor& colour);
 // The program icon in the usual sizes.
 QIcon programIcon();
+// The program icon drawn at size × size pixels (the desktop's icon theme gets these).
+QImage programIconImage(int size);
 
 } // namespace vardex

@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "Messages.h"
+#include "ResourcePaths.h"
 #include "ShellServices.h"
 
 namespace vardex {
@@ -67,7 +68,11 @@ void openCompanyWebsite(QWidget* parent) {
 }
 
 QString helpPagePath(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("help/index.html"));
+    const QString beside = QDir(programFolder).filePath(QStringLiteral("help/index.html"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    // An installed program keeps its help page under the data folders.
+    return QString::fromStdString(findResource("help/index.html"));
 }
 
 void openOnlineHelp(QWidget* parent, const QString& programFolder) {

@@ -15,19 +15,13 @@
 #include "CsvExport.h"
 #include "DocxWordApplication.h"
 #include "ExcelSheetExport.h"
+#include "ResourcePaths.h"
 #include "WordReportExport.h"
 #include "XlsxExcelApplication.h"
 
 namespace vardex::cli {
 
 namespace {
-
-// The folder of the running program (the command-line tool makes no QCoreApplication).
-std::string programFolder() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : self.parent_path().string();
-}
 
 [[noreturn]] void exportFailed(const WriteResult& r, const std::string& templatePath,
                                const std::string& out) {
@@ -87,7 +81,7 @@ int runExport(Args& args) {
     WriteResult result;
     std::string templateUsed;
     if (kind == "docx") {
-        templateUsed = templatePath ? *templatePath : programFolder() + "/" + kWordTemplateName;
+        templateUsed = templatePath ? *templatePath : findResource(kWordTemplateName);
         auto word = office::createDocxWordApplication();
         result = exportWordReport(*loaded.doc, word.get(), {templateUsed, *out});
     } else {

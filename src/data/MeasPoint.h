@@ -10,6 +10,22 @@ constexpr int kWaveSamples = 512;
 constexpr int kLabelBytes = 7;
 constexpr int kPointNoteBytes = 20;
 
+// Where a point's sound time came from. Kept in memory and in the analysis file beside the
+// raw file, never in the raw record.
+enum class ArrivalOrigin : std::uint8_t {
+    Instrument, // as the instrument stored it
+    Hand,       // picked or typed by the engineer in this program
+    Automatic,  // set by the automatic first-arrival picker
+};
+
+// The automatic picker's verdict on a point.
+enum class PickStatus : std::uint8_t {
+    None,       // not picked automatically
+    Picked,     // a clear first arrival
+    Unreliable, // a pick was stored, but the engineer should look at it
+    NoSignal,   // no first arrival found; the sound time was left as it was
+};
+
 struct MeasPoint {
     char label[kLabelBytes] = {};         // 测点序号, GBK, NUL-terminated ("001")
     float soundTime = 0;                  // 声时, us, sound-time correction already subtracted
@@ -23,7 +39,10 @@ struct MeasPoint {
     float velocity = 0;                   // 声速, km/s (mm/us), derived
     float psd = 0;                        // PSD slope criterion, us²/m, derived
     char pointNote[kPointNoteBytes] = {}; // memory only; nothing shows it
-    std::uint8_t wave[kWaveSamples];      // samples every samplingPeriod() us, zero line 127/128
+    ArrivalOrigin arrivalOrigin = ArrivalOrigin::Instrument; // analysis file, not raw
+    PickStatus pickStatus = PickStatus::None;                // analysis file, not raw
+    float pickQuality = 0;           // 0..1 for automatic picks; analysis file, not raw
+    std::uint8_t wave[kWaveSamples]; // samples every samplingPeriod() us, zero line 127/128
 
     // Every field zero, the waveform included.
     MeasPoint() : wave{} {}

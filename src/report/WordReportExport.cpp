@@ -5,6 +5,7 @@
 
 #include "CVardexDoc.h"
 #include "PointFields.h"
+#include "ResourcePaths.h"
 #include "TextFormat.h"
 #include "WordAutomation.h"
 
@@ -13,7 +14,7 @@ namespace vardex {
 using namespace office;
 
 WordReportFiles defaultWordReportFiles() {
-    return {(QCoreApplication::applicationDirPath() + "/" + kWordTemplateName).toStdString(),
+    return {findResource(kWordTemplateName),
             (QDir::tempPath() + "/" + kWordReportName).toStdString()};
 }
 

@@ -54,7 +54,7 @@ TEST(CsvExport, OddLabelsAreQuotedOrMadePlainTextsAndDamagedValuesLeftEmpty) {
         p.setPoints(points);
         const std::string csv = pointTableCsv(p);
         // A negative number of ours stays a number.
-        EXPECT_NE(csv.find("\n" + std::string(c.field) + ",0.50,400,100.00,-5.50,"),
+        EXPECT_NE(csv.find(std::string(1, '\n').append(c.field).append(",0.50,400,100.00,-5.50,")),
                   std::string::npos)
             << csv;
         EXPECT_NE(csv.find("\n002,0.75,400,100.00,,4.000,,0.00\n"), std::string::npos) << csv;

@@ -57,7 +57,7 @@ TEST(ExcelExportLibreOffice, TheSheetReadsBackRowByRow) {
     for (const char* line :
          {"工程名称:桥梁桩基", "试块名称:1号桩", "检测日期:2024年03月05日", "声时修正(us):2.50",
           "起始位置(m):0.50", "测点间距(m):0.25", "发射电压(V):500", "采样周期(us):0.40"})
-        expected.push_back("\"" + std::string(line) + "\",,,,,,");
+        expected.push_back(std::string(1, '"').append(line).append("\",,,,,,"));
     auto quotedRow = [](std::initializer_list<const char*> cells) {
         std::string row;
         for (const char* c : cells)

@@ -1,0 +1,117 @@
+#pragma once
+// The analysis file beside a raw test file: NAME.CS.vardex, JSON in UTF-8. The raw format
+// has no room for what the engineer decides, so that goes here and the raw file stays
+// byte-compatible with the instrument: the 引入 mode's typed critical and adjacent-point
+// values, where each point's sound time came from (the instrument, a hand pick, the
+// automatic picker with its status and quality), and for a pile the profile's designation,
+// the engineer's severity overrides, a hand-entered velocity critical value and the final
+// class.
+//
+// The file records the size and hash of the raw file it was written with. A missing
+// analysis file is normal; a damaged one, one of another format version, or one whose raw
+// file changed underneath it is not applied, and the load says why (the raw file always
+// loads).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MeasPoint.h"
+#include "WriteResult.h"
+
+namespace vardex {
+
+class CProfile;
+
+constexpr int kAnalysisFormatVersion = 1;
+
+// The raw file an analysis belongs to: its size and a 64-bit hash of its bytes.
+struct RawFingerprint {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const RawFingerprint&) const = default;
+};
+RawFingerprint fingerprintOf(const void* data, std::size_t size);
+// The fingerprint of the file at path; nullopt when it cannot be read.
+std::optional<RawFingerprint> fingerprintOfFile(const std::string& path);
+
+// A point whose sound time did not come from the instrument.
+struct PointArrivalRecord {
+    int index = 0; // 0-based point index
+    ArrivalOrigin origin = ArrivalOrigin::Instrument;
+    PickStatus status = PickStatus::None;
+    float quality = 0;
+    bool operator==(const PointArrivalRecord&) const = default;
+};
+
+// The engineer's severity of one line of a pile profile, replacing the computed one.
+struct SeverityOverride {
+    int index = 0;        // 0-based point index
+    std::string severity; // "none", "slight", "obvious", "severe"
+    bool operator==(const SeverityOverride&) const = default;
+};
+
+struct AnalysisRecord {
+    // 引入 mode: the critical and adjacent-point values the engineer typed.
+    bool hasImportedLimits = false;
+    float velocityCritical = 0;
+    float amplitudeCritical = 0;
+    float velocityAdjacent = 0;
+    float amplitudeAdjacent = 0;
+
+    std::vector<PointArrivalRecord> arrivals; // ascending index, instrument points left out
+
+    // Pile analysis (empty when the test was never analysed as part of a pile).
+    std::string pileName;
+    std::string designation;            // "1-2"
+    std::vector<std::string> pileFiles; // the pile's raw files, names in the same folder
+    std::vector<SeverityOverride> overrides;
+    std::optional<double> velocityCriticalByHand; // km/s
+    std::string finalClass;                       // "I".."IV", empty: the suggested class
+
+    bool empty() const;
+    bool operator==(const AnalysisRecord&) const = default;
+};
+
+// NAME.CS -> NAME.CS.vardex
+std::string analysisPathFor(const std::string& rawPath);
+
+// The record of a profile as it stands: its 引入 values (when judged so) and the origin of
+// each point's sound time. Pile fields are left for the caller.
+AnalysisRecord captureAnalysis(const CProfile& profile);
+// Puts a record's 引入 values and point origins into a freshly loaded profile (after its
+// recompute). Points outside the profile are ignored; the modified state is left alone.
+void applyAnalysis(CProfile& profile, const AnalysisRecord& record);
+
+enum class AnalysisStatus {
+    Missing, // no analysis file: normal
+    Loaded,  // read and matching its raw file
+    Damaged, // not JSON, or not the analysis file's shape
+    Foreign, // another format or version
+    Stale,   // the raw file changed since the analysis was written
+    Unreadable,
+};
+
+struct AnalysisLoad {
+    AnalysisStatus status = AnalysisStatus::Missing;
+    AnalysisRecord record;
+    std::string warning; // one line for the user when the file was not applied
+    bool applied() const { return status == AnalysisStatus::Loaded; }
+};
+
+std::string serializeAnalysis(const AnalysisRecord& record, const RawFingerprint& raw);
+AnalysisLoad parseAnalysis(const std::string& text, const RawFingerprint& raw,
+                           const std::string& displayPath = {});
+// Reads the analysis file of the raw file at rawPath, checked against raw.
+AnalysisLoad readAnalysisFile(const std::string& rawPath, const RawFingerprint& raw);
+// Writes (atomically) the analysis file of rawPath; an empty record removes a stale one
+// instead, so a test with nothing to record leaves no file behind.
+WriteResult writeAnalysisFile(const std::string& rawPath, const AnalysisRecord& record,
+                              const RawFingerprint& raw);
+
+const char* arrivalOriginName(ArrivalOrigin origin); // "instrument", "hand", "automatic"
+const char* pickStatusName(PickStatus status);       // "none", "picked", "unreliable", "noSignal"
+
+} // namespace vardex
