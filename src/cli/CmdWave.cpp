@@ -1,6 +1,8 @@
-// vardex-cli wave FILE --point I (--text OUT.txt | --bmp OUT.bmp) [--depth N]: one point's
-// wave as the window's "保存波形数据" writes it (512 samples as text) or as the wave picture
-// of "保存波形图片" (675 × 320), drawn by the same code. The file goes to OUT as given.
+// vardex-cli wave FILE --point I (--text OUT.txt | --bmp OUT.bmp|OUT.png) [--depth N]: one
+// point's wave as the window's "保存波形数据" writes it (512 samples as text) or as the wave
+// picture of "保存波形图片" (675 × 320), drawn by the same code: a PNG when OUT ends in .png,
+// else a bitmap (at --depth bits); another picture format's name is a usage error. The file
+// goes to OUT as given.
 
 #include <QGuiApplication>
 
@@ -13,6 +15,7 @@
 #include "BitmapWriter.h"
 #include "CliSupport.h"
 #include "FontFaces.h"
+#include "PictureFile.h"
 #include "TextFormat.h"
 #include "WavePicture.h"
 #include "WaveText.h"
@@ -35,6 +38,19 @@ std::unique_ptr<QGuiApplication> startDrawing() {
     return app;
 }
 
+// The format OUT asks for; another picture format's name is a usage error, and so is a colour
+// depth for a PNG (always 8-bit RGB).
+PictureFormat pictureFormatOption(const std::string& out, const std::string& option,
+                                  bool depthGiven) {
+    const std::optional<PictureFormat> format = pictureFormatForPath(out);
+    if (!format)
+        usageError(strprintf("%s：不能保存为这种图片格式 %s（可以保存为 %s）", option.c_str(),
+                             out.c_str(), writablePictureExtensions()));
+    if (*format == PictureFormat::Png && depthGiven)
+        usageError("--depth 只用于 BMP 图片，PNG 图片总是 24 位颜色");
+    return *format;
+}
+
 // --depth N: a colour depth in bits (rounded up to 1, 4, 8, 24 or 32) or 100 for the screen's.
 int parseDepth(Args& args, const std::string& option) {
     const int depth = int(parseInteger(args.value(option), option, 1, kScreenDepthRequest));
@@ -47,7 +63,7 @@ int parseDepth(Args& args, const std::string& option) {
 int runWave(Args& args) {
     std::optional<std::string> path, textOut, bmpOut;
     std::optional<int> point;
-    int depth = kScreenDepthRequest;
+    std::optional<int> depth;
     while (!args.done()) {
         if (args.takeFileOperand(path))
             continue;
@@ -69,6 +85,8 @@ int runWave(Args& args) {
         usageError("缺少 --point I（测点序号从 0 起）");
     if (textOut.has_value() == bmpOut.has_value())
         usageError("--text 和 --bmp 要给出一个，且只能给出一个");
+    const PictureFormat format =
+        bmpOut ? pictureFormatOption(*bmpOut, "--bmp", depth.has_value()) : PictureFormat::Bmp;
 
     LoadedFile file = loadFile(*path);
     CProfile& profile = file.profile();
@@ -94,7 +112,7 @@ int runWave(Args& args) {
     if (picture.isNull())
         fileError("内存不足，无法创建波形图片");
     std::string error;
-    if (!writeBitmapFile(depth, picture, *bmpOut, &error))
+    if (!writePictureFile(format, depth.value_or(kScreenDepthRequest), picture, *bmpOut, &error))
         fileError(error);
     return kExitOk;
 }

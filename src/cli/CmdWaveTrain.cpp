@@ -1,7 +1,8 @@
-// vardex-cli wavetrain FILE -o OUT.bmp [--fill positive|negative|none] [--delay-normalise]
-// [--depth N]: the wave-train picture of "保存波列图片", 600 × 20·n pixels, every row as the
-// waveform page draws it (正填充 and no delay normalisation unless asked otherwise), drawn and
-// written by the same code as the window.
+// vardex-cli wavetrain FILE -o OUT.bmp|OUT.png [--fill positive|negative|none]
+// [--delay-normalise] [--depth N]: the wave-train picture of "保存波列图片", 600 × 20·n pixels,
+// every row as the waveform page draws it (正填充 and no delay normalisation unless asked
+// otherwise), drawn and written by the same code as the window: a PNG when OUT ends in .png,
+// else a bitmap; another picture format's name is a usage error.
 
 #include <QGuiApplication>
 
@@ -11,17 +12,20 @@
 
 #include "BitmapWriter.h"
 #include "CliSupport.h"
+#include "PictureFile.h"
 #include "WaveTrain.h"
 
 namespace vardex::cli {
 
 std::unique_ptr<QGuiApplication> startDrawing();       // CmdWave.cpp
 int parseDepth(Args& args, const std::string& option); // CmdWave.cpp
+PictureFormat pictureFormatOption(const std::string& out, const std::string& option,
+                                  bool depthGiven); // CmdWave.cpp
 
 int runWaveTrain(Args& args) {
     std::optional<std::string> path, out;
     WaveRowStyle style;
-    int depth = kScreenDepthRequest;
+    std::optional<int> depth;
     while (!args.done()) {
         if (args.takeFileOperand(path))
             continue;
@@ -53,12 +57,14 @@ int runWaveTrain(Args& args) {
     if (!path)
         usageError("缺少文件");
     if (!out)
-        usageError("缺少 -o OUT.bmp");
+        usageError("缺少 -o OUT.bmp 或 -o OUT.png");
+    pictureFormatOption(*out, "-o", depth.has_value());
 
     LoadedFile file = loadFile(*path);
     const auto app = startDrawing();
     std::string error;
-    if (!writeWaveTrainPicture(file.profile(), style, depth, *out, &error))
+    if (!writeWaveTrainPicture(file.profile(), style, depth.value_or(kScreenDepthRequest), *out,
+                               &error))
         fileError(error);
     return kExitOk;
 }

@@ -48,14 +48,15 @@ const Command kCommands[] = {
      "-o OUT [--points N] [--columns C] [--seed S] [--distance MM] [--period-code K] "
      "[--defects K]",
      "生成一个模拟的桩或构件测试文件", runSimulate},
-    {"wave", "FILE --point I (--text OUT.txt | --bmp OUT.bmp) [--depth N]",
-     "一个测点的波形数据或波形图片", runWave},
-    {"wavetrain", "FILE -o OUT.bmp [--fill positive|negative|none] [--delay-normalise] [--depth N]",
-     "所有测点的波列图片", runWaveTrain},
+    {"wave", "FILE --point I (--text OUT.txt | --bmp OUT.bmp|OUT.png) [--depth N]",
+     "一个测点的波形数据或波形图片（名字以 .png 结尾为 PNG，否则为 BMP）", runWave},
+    {"wavetrain",
+     "FILE -o OUT.bmp|OUT.png [--fill positive|negative|none] [--delay-normalise] [--depth N]",
+     "所有测点的波列图片（名字以 .png 结尾为 PNG，否则为 BMP）", runWaveTrain},
     {"report", "FILE -o OUT.pdf [--settings INI]",
      "检测报告（封面、报告页、统计、异常测点、测点表）的PDF", runReport},
-    {"export", "docx|xlsx|csv FILE -o OUT [--template T.docx]",
-     "参数和测点表的Word文档、Excel数据表或CSV（UTF-8）", runExport},
+    {"export", "docx|xlsx|csv FILE -o OUT [--template T.docx] [--no-bom]",
+     "参数和测点表的Word文档、Excel数据表或CSV（UTF-8，带字节顺序标记，除非 --no-bom）", runExport},
 };
 
 // Keys that later layers add to `info` (see InfoExtra in CliSupport.h) are registered here.

@@ -162,23 +162,22 @@ TEST_F(ExportCli, AKilledWordExportLeavesTheOldReportOrTheWholeNewOne) {
         return body.find(">20000<") != std::string::npos &&
                body.find("</w:document>") != std::string::npos;
     };
-    int kept = 0, replaced = 0;
-    for (int k = 0; k <= 24; ++k) {
+    // Kills spread over the export and past its end (a busy machine runs it slower).
+    for (int k = 0; k <= 30; ++k) {
         std::ofstream(out, std::ios::trunc) << old;
         const pid_t pid = start();
         std::this_thread::sleep_for(whole * k / 20);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         SCOPED_TRACE(k);
-        if (slurp(out) == old) {
-            ++kept;
-        } else {
+        if (slurp(out) != old) {
             ASSERT_TRUE(complete()) << "a part-written or blank report was left";
-            ++replaced;
         }
     }
-    // The late kills find the export done.
-    EXPECT_GT(replaced, 0);
+    // Left alone, it replaces the old report with the whole new one.
+    std::ofstream(out, std::ios::trunc) << old;
+    ::waitpid(start(), &status, 0);
+    EXPECT_TRUE(complete());
 }
 
 TEST_F(ExportCli, ExitCodesForBadInputAndOutput) {

@@ -209,16 +209,23 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
     }
     ASSERT_TRUE(writeBitmapFile(32, whole, dir.file("whole.bmp")));
 
-    std::vector<int> progress;
     std::string error;
-    ASSERT_TRUE(writeWaveTrainPicture(p, style, 32, dir.file("train.bmp"), &error,
-                                      [&](int done, int total) {
-                                          EXPECT_EQ(total, 20 * n);
-                                          progress.push_back(done);
-                                          return true;
-                                      }))
-        << error;
-    EXPECT_EQ(progress, (std::vector<int>{2000, 4000, 4600}));
+    // A bitmap's bands go from the bottom up, a PNG's from the top down; either way the rows
+    // written so far grow by a band.
+    for (const char* name : {"train.bmp", "train.png"}) {
+        std::vector<int> progress;
+        ASSERT_TRUE(writeWaveTrainPicture(p, style, 32, dir.file(name), &error,
+                                          [&](int done, int total) {
+                                              EXPECT_EQ(total, 20 * n);
+                                              progress.push_back(done);
+                                              return true;
+                                          }))
+            << error;
+        EXPECT_EQ(progress, (std::vector<int>{2000, 4000, 4600})) << name;
+    }
+    EXPECT_EQ(
+        QImage(QString::fromStdString(dir.file("train.png"))).convertToFormat(QImage::Format_RGB32),
+        whole);
     std::vector<std::uint8_t> bytes = TempDir::read(dir.file("train.bmp"));
     EXPECT_EQ(bytes.size(), 54u + 2400u * 20u * n);
     std::vector<std::uint8_t> wholeBytes = TempDir::read(dir.file("whole.bmp"));
@@ -231,10 +238,17 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
             break;
         }
 
-    // Cancelled half-way: no file; no points: nothing to save.
-    EXPECT_FALSE(writeWaveTrainPicture(p, style, 32, dir.file("stopped.bmp"), &error,
-                                       [](int, int) { return false; }));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("stopped.bmp")));
+    // Cancelled half-way: no file; no points: nothing to save; another picture format's name:
+    // nothing either.
+    for (const char* name : {"stopped.bmp", "stopped.png"}) {
+        EXPECT_FALSE(writeWaveTrainPicture(p, style, 32, dir.file(name), &error,
+                                           [](int, int) { return false; }));
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+    }
+    error.clear();
+    EXPECT_FALSE(writeWaveTrainPicture(p, style, 32, dir.file("train.gif"), &error));
+    EXPECT_NE(error.find("train.gif"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("train.gif")));
     CProfile empty;
     error.clear();
     EXPECT_FALSE(writeWaveTrainPicture(empty, style, 32, dir.file("empty.bmp"), &error));
