@@ -88,7 +88,7 @@ std::string formatPointValue(double value, PointField field, PointOutput output,
 bool fixedTextOverflows(double value, int decimals, int width);
 // The fixed text of value with decimals, or its short exponent form when that does not fit
 // width characters: the most decimals (up to `decimals`) that fit, "%.*e" as printf writes
-// it in the C locale. value must be finite.
+// it in the C locale. A value that is not finite gives "--".
 std::string fittedNumberText(double value, int decimals, int width);
 
 // The "%.9g" text of a float, as printf writes it in the C locale.

@@ -2,6 +2,9 @@
 // line and every cell text, recorded by the fake; the document saved under the report's name
 // only once it is complete; and how a failed call ends the export, with the kind of failure.
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -112,6 +115,21 @@ TEST(WordExport, WithoutAProfileTheTemplateIsOnlySavedUnderTheReportName) {
     std::vector<std::string> expected = opening();
     expected.push_back(kSaveAs);
     EXPECT_THAT(rec.calls, ElementsAreArray(expected));
+}
+
+// Values too long for the table's cells take the short exponent form (the PSD beside a huge
+// sound time too); a value that is not a finite number shows as "--".
+TEST(WordExport, HugeAndDamagedValuesStayInTheirCells) {
+    DocWithProfile sample(sampleProfile({{100.0f, 95.5f, 40.5f}, {FLT_MAX, std::nanf(""), 1.0f}}));
+    OfficeRecorder rec;
+    RecordedWordApplication word(rec);
+
+    ASSERT_TRUE(exportWordReport(sample.doc, &word, kFiles).ok());
+
+    const std::vector<std::string> row =
+        cellLines(3, {"002", "0.75", "3.40e+38", "--", "0.000", "3.40e+38"});
+    for (const std::string& call : row)
+        EXPECT_NE(std::find(rec.calls.begin(), rec.calls.end(), call), rec.calls.end()) << call;
 }
 
 TEST(WordExport, NoWordApplicationIsReportedWithItsMessage) {
