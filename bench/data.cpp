@@ -194,7 +194,8 @@ BENCHMARK(BM_WriteRawBytes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The save of File > Save: serialise, temporary file, fsync, rename over the target.
+// The save of File > Save: serialise, unnamed temporary file, fsync, rename over the target,
+// fsync of the folder.
 void BM_WriteProfile(benchmark::State& state) {
     const CProfile& p = bigProfile(kMaxPoints);
     std::string path = folder().file("saved.CS");

@@ -1,7 +1,7 @@
 // The printed report: the whole report to PDF for a pile of 1 500 points and for the
-// largest file (32 767 points, about 515 pages), and opening the print preview of the
-// 1 500-point report. Settings with header, footer and page numbers switched on, so every
-// page reads the settings file as it does in the window.
+// largest file (32 767 points, 558 pages), and opening the print preview of the 1 500-point
+// report. Settings with header, footer and page numbers switched on. Each run is one print
+// job as in the window: the settings read, the page plan worked out, every page drawn.
 
 #include <cstdlib>
 #include <memory>
@@ -64,13 +64,15 @@ struct Report {
 
 void BM_ReportToPdf(benchmark::State& state) {
     Report report(int(state.range(0)));
-    ReportRenderer renderer(&report.doc, report.settings());
     const std::string pdf = report.dir.file("r.pdf");
+    int pages = 0;
     for (auto _ : state) {
-        if (writeReportPdf(renderer, pdf) != ReportOutcome::Done)
+        const ReportRenderer job(&report.doc, report.settings());
+        if (!writeReportPdf(job, pdf))
             state.SkipWithError("PDF not written");
+        pages = job.pageCount();
     }
-    state.counters["pages"] = renderer.pageCount();
+    state.counters["pages"] = pages;
 }
 BENCHMARK(BM_ReportToPdf)->Arg(1500)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 

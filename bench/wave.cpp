@@ -65,9 +65,10 @@ void BM_WaveTrainPicture1500PointsBmp32(benchmark::State& state) {
     auto doc = simulatedDocument(1500);
     const std::string out = tempPath("vardex-bench-train.bmp");
     for (auto _ : state) {
-        std::string error;
-        if (!writeWaveTrainPicture(*doc->currentProfile(), WaveRowStyle{}, 32, out, &error))
-            state.SkipWithError(error.c_str());
+        const WriteResult written =
+            writeWaveTrainPicture(*doc->currentProfile(), WaveRowStyle{}, 32, out);
+        if (!written)
+            state.SkipWithError(written.message.c_str());
     }
     state.counters["bytes"] = double(std::filesystem::file_size(out));
     std::filesystem::remove(out);

@@ -4,7 +4,8 @@
 // - where the bytes are valid GBK (the system's converter takes them whole), that text is
 //   the converter's own;
 // - utf8ToGbk of the bytes as UTF-8 gives GBK that decodes to valid UTF-8, and of a valid
-//   UTF-8 text, to the same characters, each one GBK cannot hold a "?";
+//   UTF-8 text, to the same characters, each one GBK cannot hold a "?"; utf8ToGbkExact gives
+//   the same bytes when there is no such character and nothing otherwise;
 // - gbkCutLength and storeFieldText (field size from the first byte) never split a
 //   character, never go past the field, take the longest prefix that fits and leave the
 //   bytes behind the NUL as they were.
@@ -64,12 +65,24 @@ void checkEncoding(std::string_view bytes) {
     const std::optional<std::vector<char32_t>> after = vardex::fuzz::decodeUtf8(back);
     check(after.has_value(), "utf8ToGbk gave GBK that decodes to invalid UTF-8");
     const std::optional<std::vector<char32_t>> before = vardex::fuzz::decodeUtf8(bytes);
-    if (!before)
+    const std::optional<std::string> exact = utf8ToGbkExact(bytes);
+    if (!before) {
+        check(!exact, "utf8ToGbkExact took invalid UTF-8");
         return;
+    }
     check(before->size() == after->size(), "utf8ToGbk lost or added characters");
-    for (std::size_t i = 0; i < before->size(); ++i)
+    bool replaced = false;
+    for (std::size_t i = 0; i < before->size(); ++i) {
         check((*after)[i] == (*before)[i] || (*after)[i] == U'?',
               "utf8ToGbk changed a character into another");
+        replaced = replaced || (*after)[i] != (*before)[i];
+    }
+    // The exact conversion refuses just the texts with a character GBK cannot hold, and
+    // otherwise gives the same bytes.
+    check(exact.has_value() == !replaced, "utf8ToGbkExact refused a text GBK holds, or took one "
+                                          "it cannot");
+    if (exact)
+        check(*exact == utf8ToGbk(bytes), "utf8ToGbkExact and utf8ToGbk disagree");
 }
 
 void checkCutting(std::size_t fieldSize, std::string_view gbk) {

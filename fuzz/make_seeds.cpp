@@ -167,6 +167,10 @@ void settingsFiles(const fs::path& dir) {
     int n = 0;
     for (const std::string& v : variants)
         save(dir / ("variant-" + std::to_string(++n) + ".ini"), utf8ToGbk(v));
+    // Saved by a Linux editor: UTF-8, with and without a byte-order mark.
+    save(dir / "utf8.ini",
+         "[Data]\n打印页眉=1\n页眉内容=桥梁桩基检测报告\n检测单位地址=某市某路1号\n");
+    save(dir / "utf8-bom.ini", "\xEF\xBB\xBF[Data]\r\n委托单位=某建设集团\r\n起始页码=3\r\n");
 }
 
 // A package of the parts of a Word document made here: the body given, the main part at

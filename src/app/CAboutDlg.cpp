@@ -47,7 +47,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < texts.size(); ++i) {
         auto* line = new QLabel(texts[i], this);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->setGeometry(dluX(40), dluY(10 + 16 * i), dluX(140), dluY(12));
+        line->setGeometry(dluX(40), dluY(10 + 16 * i), dluX(134), dluY(12));
     }
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);

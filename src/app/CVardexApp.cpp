@@ -8,6 +8,7 @@
 #include "CMainFrame.h"
 #include "CVardexDoc.h"
 #include "FontFaces.h"
+#include "QtTranslations.h"
 #include "UtilityCommands.h"
 
 namespace vardex {
@@ -40,6 +41,7 @@ bool CVardexApp::InitInstance(const QStringList& arguments) {
     // Numbers are written and read with '.', whatever the desktop's language.
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutions();
+    installQtChinese(*QCoreApplication::instance());
     settings::applyNames();
     QGuiApplication::setApplicationDisplayName(
         QStringLiteral("QV-R8非金属超声波探伤仪数据分析处理软件"));

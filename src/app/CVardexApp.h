@@ -1,7 +1,7 @@
 #pragma once
-// The application: start-up (settings names, numeric locale, font faces, the document and
-// the maximised main frame, the command line) and exit (the maker's launcher). Exactly
-// one exists, made after the QApplication.
+// The application: start-up (settings names, numeric locale, font faces, Qt's dialogs in
+// Chinese, the document and the maximised main frame, the command line) and exit (the
+// maker's launcher). Exactly one exists, made after the QApplication.
 
 #include <QStringList>
 #include <memory>

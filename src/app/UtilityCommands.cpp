@@ -68,11 +68,9 @@ void openCompanyWebsite(QWidget* parent) {
 }
 
 QString helpPagePath(const QString& programFolder) {
-    const QString beside = QDir(programFolder).filePath(QStringLiteral("help/index.html"));
-    if (QFileInfo::exists(beside))
-        return beside;
-    // An installed program keeps its help page under the data folders.
-    return QString::fromStdString(findResource("help/index.html"));
+    // Beside the program in the build tree; an installed program keeps it under the data
+    // folders.
+    return QString::fromStdString(findResource("help/index.html", programFolder.toStdString()));
 }
 
 void openOnlineHelp(QWidget* parent, const QString& programFolder) {

@@ -11,10 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "CliSupport.h"
+#include "Command.h"
 #include "CsvExport.h"
 #include "DocxWordApplication.h"
 #include "ExcelSheetExport.h"
+#include "LoadedFile.h"
 #include "ResourcePaths.h"
 #include "WordReportExport.h"
 #include "XlsxExcelApplication.h"
@@ -37,8 +38,6 @@ namespace {
     }
 }
 
-} // namespace
-
 int runExport(Args& args) {
     if (args.done())
         usageError("缺少导出的格式 docx、xlsx 或 csv");
@@ -48,23 +47,21 @@ int runExport(Args& args) {
     std::optional<std::string> file, out, templatePath;
     CsvOptions csv;
     while (!args.done()) {
-        if (!args.nextIsOption()) {
-            if (file)
-                usageError("多余的参数 " + args.peek());
-            file = args.operand("FILE");
+        if (args.takeFileOperand(file))
             continue;
-        }
         std::string opt = args.take();
-        if (opt == "-o" || opt == "--output") {
+        if (opt == "--output") {
             if (out)
                 usageError("只能给出一个 -o");
-            out = args.value(opt);
-        } else if (opt == "--template" && kind == "docx") {
-            templatePath = args.value(opt);
-        } else if (opt == "--no-bom" && kind == "csv") {
+            out = args.value();
+        } else if (opt == "--template") {
+            if (kind != "docx")
+                usageError("--template 只用于 export docx");
+            templatePath = args.value();
+        } else if (opt == "--no-bom") {
+            if (kind != "csv")
+                usageError("--no-bom 只用于 export csv");
             csv.byteOrderMark = false;
-        } else {
-            usageError("未知的选项 " + opt);
         }
     }
     if (!file)
@@ -91,6 +88,28 @@ int runExport(Args& args) {
     if (!result.ok())
         exportFailed(result, templateUsed, *out);
     return kExitOk;
+}
+
+} // namespace
+
+const Command& exportCommand() {
+    static const Command command{
+        "export",
+        "docx|xlsx|csv FILE -o OUT [--template T.docx] [--no-bom]",
+        "参数和测点表的Word文档、Excel数据表或CSV（UTF-8）",
+        {
+            {"--output", "OUT", "写出的文件；必需", "-o"},
+            {"--template", "T.docx", "Word 报告模板（只用于 docx）；默认是程序旁的 检测报告.docx"},
+            {"--no-bom", nullptr,
+             "CSV 不写字节顺序标记（只用于 csv）；默认写，电子表格才按 UTF-8 读"},
+        },
+        {"docx 与 xlsx 与窗口的“数据导入WORD”“数据导入Excel”相同；csv 是测点表，首行为表头，",
+         "以 =、+、-、@ 开头的测点序号前加一个单引号，电子表格不会把它当作公式。"},
+        {"vardex-cli export docx examples/demo-pile.CS -o out/report.docx",
+         "vardex-cli export xlsx examples/demo-grid.CS -o out/sheet.xlsx"},
+        runExport,
+    };
+    return command;
 }
 
 } // namespace vardex::cli

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "CliSupport.h"
+#include "Command.h"
 #include "GbkText.h"
+#include "InfoMembers.h"
 #include "TextFormat.h"
 #include "TextTable.h"
 
@@ -149,17 +150,21 @@ void writeInfoMembers(JsonWriter& json, const LoadedFile& file) {
             extra.json(json, file);
 }
 
+std::vector<InfoExtra>& infoExtras() {
+    static std::vector<InfoExtra> extras;
+    return extras;
+}
+
+namespace {
+
 int runInfo(Args& args) {
     std::optional<std::string> path;
     bool asJson = false;
     while (!args.done()) {
         if (args.takeFileOperand(path))
             continue;
-        std::string opt = args.take();
-        if (opt == "--json")
+        if (args.take() == "--json")
             asJson = true;
-        else
-            usageError("未知的选项 " + opt);
     }
     if (!path)
         usageError("缺少文件");
@@ -171,13 +176,29 @@ int runInfo(Args& args) {
         writeInfoMembers(json, file);
         json.endObject();
         if (!json.finish())
-            fileError("无法写出结果");
+            stdoutError();
         return kExitOk;
     }
     std::string out = infoText(file);
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
-        fileError("无法写出结果");
+        stdoutError();
     return kExitOk;
+}
+
+} // namespace
+
+const Command& infoCommand() {
+    static const Command command{
+        "info",
+        "FILE [--json]",
+        "文件头、统计结果和异常测点数",
+        {{"--json", nullptr,
+          "以 JSON 输出（数据模型的字段名，单精度数值原样）；默认是参数面板的文本"}},
+        {"JSON 的成员: file、header、stats、abnormalPointCount、warnings、reportPageCount。"},
+        {"vardex-cli info examples/demo-pile.CS", "vardex-cli info examples/demo-grid.CS --json"},
+        runInfo,
+    };
+    return command;
 }
 
 } // namespace vardex::cli

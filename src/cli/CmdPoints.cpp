@@ -1,14 +1,18 @@
 // vardex-cli points FILE [--json|--csv] [--waves]: one record per measuring point. The
 // text form is the section data table with its display formats; JSON and CSV carry the
-// stored single-precision values exactly ("%.9g") under the data model's names. The CSV is
-// the machine form: no byte-order mark, the texts as they are.
+// stored single-precision values exactly ("%.9g") under the data model's names. A JSON
+// record names its point twice: `point` as the table counts (from 1, as every option
+// naming a point takes it) and `index` in the point list (from 0). The CSV is the machine
+// form: no byte-order mark, the texts as they are.
 
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "CliSupport.h"
+#include "Command.h"
+#include "JsonWriter.h"
+#include "LoadedFile.h"
 #include "PointFields.h"
 #include "TextFormat.h"
 #include "TextTable.h"
@@ -26,6 +30,7 @@ void writeJson(const CProfile& profile, bool waves) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];
         json.beginObject(true);
+        json.field("point", int(i) + 1);
         json.field("index", int(i));
         json.field("label", pointLabelText(p));
         json.field("position", p.position);
@@ -47,7 +52,7 @@ void writeJson(const CProfile& profile, bool waves) {
     }
     json.endArray();
     if (!json.finish())
-        fileError("无法写出结果");
+        stdoutError();
 }
 
 // A CSV cell: quoted when it holds a comma, a quote or a line break.
@@ -67,10 +72,10 @@ void flushChunk(std::string& out, bool last) {
     if (!last && out.size() < (1u << 16))
         return;
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
-        fileError("无法写出结果");
+        stdoutError();
     out.clear();
     if (last && std::fflush(stdout) != 0)
-        fileError("无法写出结果");
+        stdoutError();
 }
 
 void appendInteger(std::string& out, long long v) {
@@ -157,8 +162,6 @@ int runPoints(Args& args) {
             setForm(Form::Csv);
         else if (opt == "--waves")
             waves = true;
-        else
-            usageError("未知的选项 " + opt);
     }
     if (!path)
         usageError("缺少文件");
@@ -178,6 +181,26 @@ int runPoints(Args& args) {
         break;
     }
     return kExitOk;
+}
+
+const Command& pointsCommand() {
+    static const Command command{
+        "points",
+        "FILE [--json|--csv] [--waves]",
+        "每个测点一行（--waves 带 512 个波形采样）",
+        {
+            {"--json", nullptr, "以 JSON 输出，每个测点一个对象（point 从 1 起，index 从 0 起）"},
+            {"--csv", nullptr, "以 CSV 输出（UTF-8，无 BOM，首行是字段名，index 从 0 起）"},
+            {"--waves", nullptr,
+             "带上每个测点的 512 个波形采样（0…255），需和 --json 或 --csv 一起用"},
+        },
+        {"默认输出测点表的文本：测点数、测点序号、位置(m)、测距mm、声时(μs)、幅值(dB)、声速(km/s)、"
+         "频率KHz、PSD、判定。"},
+        {"vardex-cli points examples/demo-grid.CS",
+         "vardex-cli points examples/demo-pile.CS --json --waves"},
+        runPoints,
+    };
+    return command;
 }
 
 } // namespace vardex::cli

@@ -4,15 +4,16 @@
 // from the print settings: the program's "printini.ini" (as the window uses it), or the
 // file --settings names. `info` gains reportPageCount from here.
 
-#include <QGuiApplication>
-
-#include <filesystem>
-#include <memory>
+#include <cerrno>
 #include <optional>
 #include <string>
-#include <system_error>
 
-#include "CliSupport.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Command.h"
+#include "Drawing.h"
+#include "InfoMembers.h"
 #include "PrintSettings.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
@@ -21,7 +22,33 @@
 
 namespace vardex::cli {
 
-std::unique_ptr<QGuiApplication> startDrawing(); // CmdWave.cpp
+namespace {
+
+// Why path cannot serve as the print settings file, for the user; empty when it can.
+// Only a regular file is read: a device or a FIFO could hold the read for ever.
+std::string notASettingsFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ELOOP)
+            return "打印参数文件是成环的符号链接: " + path;
+        if (errno == EACCES)
+            return "无法读取打印参数文件（没有权限）: " + path;
+        return "打印参数文件不存在: " + path;
+    }
+    if (S_ISDIR(st.st_mode))
+        return "打印参数文件是一个文件夹，不是文件: " + path;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "打印参数文件是一个设备，不是文件: " + path;
+    if (S_ISFIFO(st.st_mode))
+        return "打印参数文件是一个命名管道（FIFO），不是文件: " + path;
+    if (S_ISSOCK(st.st_mode))
+        return "打印参数文件是一个套接字，不是文件: " + path;
+    if (!S_ISREG(st.st_mode))
+        return "打印参数文件不是普通文件: " + path;
+    if (::access(path.c_str(), R_OK) != 0)
+        return "无法读取打印参数文件（没有权限）: " + path;
+    return {};
+}
 
 int runReport(Args& args) {
     std::optional<std::string> path, out, settingsFile;
@@ -29,12 +56,10 @@ int runReport(Args& args) {
         if (args.takeFileOperand(path))
             continue;
         std::string opt = args.take();
-        if (opt == "-o" || opt == "--output")
-            out = args.value(opt);
+        if (opt == "--output")
+            out = args.value();
         else if (opt == "--settings")
-            settingsFile = args.value(opt);
-        else
-            usageError("未知的选项 " + opt);
+            settingsFile = args.value();
     }
     if (!path)
         usageError("缺少文件");
@@ -44,23 +69,41 @@ int runReport(Args& args) {
     LoadedFile file = loadFile(*path);
     PrintSettings settings = PrintSettings::program();
     if (settingsFile) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(*settingsFile, ec))
-            fileError("打印参数文件不存在: " + *settingsFile);
+        if (const std::string why = notASettingsFile(*settingsFile); !why.empty())
+            fileError(why);
         settings = PrintSettings::fromFile(*settingsFile);
     }
-    const auto app = startDrawing();
+    const auto drawing = startDrawing();
     ReportRenderer renderer(file.doc.get(), settings);
-    std::string error;
-    if (writeReportPdf(renderer, *out, &error) != ReportOutcome::Done)
-        fileError(error);
+    if (const WriteResult written = writeReportPdf(renderer, *out); !written)
+        fileError(written.message);
     return kExitOk;
+}
+
+} // namespace
+
+const Command& reportCommand() {
+    static const Command command{
+        "report",
+        "FILE -o OUT.pdf [--settings INI]",
+        "检测报告（封面、报告页、统计、异常测点、测点表）的PDF",
+        {
+            {"--output", "OUT.pdf", "写出的 PDF 文件；必需", "-o"},
+            {"--settings", "INI",
+             "打印参数文件（封面和报告页的文字、页眉、页脚、页码）；"
+             "默认是程序旁的 printini.ini，与窗口的打印相同"},
+        },
+        {},
+        {"vardex-cli report examples/demo-pile.CS -o out/report.pdf"},
+        runReport,
+    };
+    return command;
 }
 
 // info: "reportPageCount", the number of pages the report of the file has.
 void registerReportInfo() {
     auto pages = [](const LoadedFile& file) {
-        return ReportRenderer(file.doc.get(), PrintSettings::inFolder({})).pageCount();
+        return ReportRenderer(file.doc.get(), ReportSettings{}).pageCount();
     };
     infoExtras().push_back(InfoExtra{[pages](JsonWriter& json, const LoadedFile& file) {
                                          json.field("reportPageCount", pages(file));

@@ -3,124 +3,130 @@
 // Exit status: 0 success, 1 an input file is missing or not a valid raw file (or an
 // output could not be written), 2 a usage error. Messages go to stderr, one line each.
 //
-// To add a command: write Cmd<Name>.cpp with `int run<Name>(Args&)`, declare it below and
-// add one row to kCommands. A command that draws creates its own QGuiApplication
-// (offscreen when no display is set); main creates none, so the others start fast and run
-// anywhere.
+// To add a command: write Cmd<Name>.cpp with its Command (name, options, help lines,
+// examples and run function), declare its function in Command.h and add one row to
+// kCommands. A command that draws starts its own DrawingSession (Drawing.h); main starts
+// none, so the others start fast and run anywhere.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "CliSupport.h"
+#include "Command.h"
+#include "Drawing.h"
+#include "InfoMembers.h"
+
+#ifndef VARDEX_VERSION
+#define VARDEX_VERSION "?"
+#endif
 
 namespace vardex::cli {
 
-int runInfo(Args& args);
-int runPoints(Args& args);
-int runEdit(Args& args);
-int runSimulate(Args& args);
-int runWave(Args& args);
-int runWaveTrain(Args& args);
-int runReport(Args& args);
-int runExport(Args& args);
-void registerReportInfo();
+void registerReportInfo(); // CmdReport.cpp
 
 namespace {
 
-struct Command {
-    const char* name;
-    const char* usage; // the arguments after the name, on one line
-    const char* summary;
-    int (*run)(Args& args);
-};
-
 // The command table: one row per command, in the order `--help` lists them.
-const Command kCommands[] = {
-    {"info", "FILE [--json]", "文件头、统计结果和异常测点数", runInfo},
-    {"points", "FILE [--json|--csv] [--waves]", "每个测点一行（--waves 带 512 个波形采样）",
-     runPoints},
-    {"edit", "FILE -o OUT [--json] EDITS...", "按命令行顺序修改参数和测点，然后保存到 OUT",
-     runEdit},
-    {"simulate",
-     "-o OUT [--points N] [--columns C] [--seed S] [--distance MM] [--period-code K] "
-     "[--defects K]",
-     "生成一个模拟的桩或构件测试文件", runSimulate},
-    {"wave", "FILE --point I (--text OUT.txt | --bmp OUT.bmp|OUT.png) [--depth N]",
-     "一个测点的波形数据或波形图片（名字以 .png 结尾为 PNG，否则为 BMP）", runWave},
-    {"wavetrain",
-     "FILE -o OUT.bmp|OUT.png [--fill positive|negative|none] [--delay-normalise] [--depth N]",
-     "所有测点的波列图片（名字以 .png 结尾为 PNG，否则为 BMP）", runWaveTrain},
-    {"report", "FILE -o OUT.pdf [--settings INI]",
-     "检测报告（封面、报告页、统计、异常测点、测点表）的PDF", runReport},
-    {"export", "docx|xlsx|csv FILE -o OUT [--template T.docx] [--no-bom]",
-     "参数和测点表的Word文档、Excel数据表或CSV（UTF-8，带字节顺序标记，除非 --no-bom）", runExport},
+const Command& (*const kCommands[])() = {
+    infoCommand, pointsCommand,    editCommand,   simulateCommand,
+    waveCommand, waveTrainCommand, reportCommand, exportCommand,
 };
 
-// Keys that later layers add to `info` (see InfoExtra in CliSupport.h) are registered here.
+// Keys that later layers add to `info` (see InfoExtra in InfoMembers.h) are registered here.
 void installInfoExtras() {
     registerReportInfo();
 }
 
 const Command* findCommand(const std::string& name) {
-    for (const Command& c : kCommands)
-        if (name == c.name)
-            return &c;
+    for (auto command : kCommands)
+        if (name == command().name)
+            return &command();
     return nullptr;
 }
 
-void printUsage(std::FILE* out) {
-    std::fprintf(out, "用法: vardex-cli COMMAND [ARGS...]\n\n");
-    for (const Command& c : kCommands)
-        std::fprintf(out, "  vardex-cli %s %s\n      %s\n", c.name, c.usage, c.summary);
-    std::fprintf(out, "\nedit 的修改项（按顺序执行，测点序号 I 从 0 起）:\n"
-                      "  --distance MM  --time-correction US  --judge-mode N\n"
-                      "  --velocity-obvious V  --amplitude-obvious V\n"
-                      "  --velocity-critical V  --amplitude-critical V\n"
-                      "  --velocity-adjacent V  --amplitude-adjacent V\n"
-                      "  --project TEXT  --member TEXT  --test-date TEXT\n"
-                      "  --select I  --insert  --delete\n"
-                      "  --point-distance I=MM  --sound-time I=US  --amplitude I=DB\n"
-                      "\n退出码: 0 成功，1 输入文件不存在或不是有效的原始数据文件（或无法写出），"
-                      "2 用法错误\n");
+std::string commandNames() {
+    std::string names;
+    for (auto command : kCommands)
+        names += (names.empty() ? "" : "、") + std::string(command().name);
+    return names;
+}
+
+std::string overview() {
+    std::string out = "用法: vardex-cli COMMAND [选项...] [--] [文件...]\n"
+                      "      vardex-cli COMMAND --help   一个命令的选项（单位、默认值）和示例\n"
+                      "      vardex-cli --version        程序的版本\n\n命令:\n";
+    for (auto command : kCommands) {
+        const Command& c = command();
+        out += std::string("  vardex-cli ") + c.name + " " + c.synopsis + "\n      " + c.summary +
+               "\n";
+    }
+    out += "\n测点号 N 从 1 起，与测点表的“测点数”和测点序号一致：--point 98 是序号 098 的测点。\n"
+           "“--” 结束选项，其后的参数都是文件（用于以“-”开头的文件名）。\n"
+           "\nedit 的修改项（按命令行顺序执行，vardex-cli edit --help 说明每一项）:\n ";
+    std::size_t column = 1;
+    for (const Option& o : editCommand().options) {
+        if (std::string(o.name) == "--output" || std::string(o.name) == "--json")
+            continue;
+        std::string item = std::string(" ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        if (column + item.size() > 78) {
+            out += "\n ";
+            column = 1;
+        }
+        out += item;
+        column += item.size();
+    }
+    out += "\n\n退出码: 0 成功，1 输入文件不存在或不是有效的原始数据文件（或无法写出），"
+           "2 用法错误\n";
+    return out;
+}
+
+bool writeStdout(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 } // namespace
 
 int runMain(int argc, char** argv) {
+    installQuietQt();
     if (argc < 2) {
-        printUsage(stderr);
+        std::fprintf(stderr, "vardex-cli: 缺少命令，可用的命令: %s（vardex-cli --help 看用法）\n",
+                     commandNames().c_str());
         return kExitUsage;
     }
     std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        printUsage(stdout);
-        return kExitOk;
-    }
+    if (name == "--help" || name == "-h" || (name == "help" && argc == 2))
+        return writeStdout(overview()) ? kExitOk : kExitBadFile;
+    if (name == "--version" || name == "-V")
+        return writeStdout("vardex-cli " VARDEX_VERSION "\n") ? kExitOk : kExitBadFile;
+    bool helpFor = name == "help";
+    if (helpFor)
+        name = argv[2];
     const Command* command = findCommand(name);
     if (!command) {
-        std::fprintf(stderr, "vardex-cli: 未知的命令 \"%s\"（vardex-cli --help 列出所有命令）\n",
-                     name.c_str());
+        std::fprintf(stderr, "vardex-cli: 未知的命令 \"%s\"，可用的命令: %s\n", name.c_str(),
+                     commandNames().c_str());
         return kExitUsage;
     }
-    Args args(std::vector<std::string>(argv + 2, argv + argc));
-    if (args.wantsHelp()) {
-        std::printf("用法: vardex-cli %s %s\n    %s\n", command->name, command->usage,
-                    command->summary);
-        return kExitOk;
-    }
+    Args args(std::vector<std::string>(argv + 2 + helpFor, argv + argc), command->options);
+    if (helpFor || args.wantsHelp())
+        return writeStdout(commandHelp(*command)) ? kExitOk : kExitBadFile;
     installInfoExtras();
     try {
         return command->run(args);
     } catch (const CliError& e) {
-        std::fprintf(stderr, "vardex-cli %s: %s\n", command->name, e.what());
+        std::string line = oneLine(e.what());
         if (e.code() == kExitUsage)
-            std::fprintf(stderr, "用法: vardex-cli %s %s\n", command->name, command->usage);
+            line += std::string("；详见 vardex-cli ") + command->name + " --help";
+        std::fprintf(stderr, "vardex-cli %s: %s\n", command->name, line.c_str());
         return e.code();
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "vardex-cli %s: 内存不足\n", command->name);
+        return kExitBadFile;
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "vardex-cli %s: 内部错误，命令没有完成\n", command->name);
         return kExitBadFile;
     }
 }

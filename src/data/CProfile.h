@@ -129,6 +129,10 @@ public:
     void setViewRefresher(ViewRefresher* views) { m_views = views; }
 
 private:
+    // Undo and redo write a profile's bytes back as they were.
+    friend class ProfileSnapshot;
+    friend class ProfileDelta;
+
     ViewRefresher& views() const;
     void refreshTable() const;
     void afterPointEdit();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "FileLock.h"
 #include "LenientNumber.h"
 #include "ViewRefresher.h"
 
@@ -70,6 +71,12 @@ CProfile* CVardexDoc::profileAt(int i) {
     return m_profiles[i].get();
 }
 
+const CProfile* CVardexDoc::profileAt(int i) const {
+    if (i < 0 || i >= profileCount())
+        return nullptr;
+    return m_profiles[i].get();
+}
+
 int CVardexDoc::totalAbnormalCount() const {
     int total = 0;
     for (const auto& p : m_profiles)
@@ -104,7 +111,11 @@ bool CVardexDoc::saveProfile(std::string* error) {
     CProfile* p = profileAt(0);
     if (!p)
         return true;
-    if (WriteResult saved = writeProfile(*p, m_dataPaths[0]); !saved.ok()) {
+    // Locked while it is written, so that a save never lands in the middle of another
+    // program's edit of the same file.
+    const FileLock lock(m_dataPaths[0]);
+    if (WriteResult saved = lock.ok() ? writeProfile(*p, m_dataPaths[0]) : lock.result();
+        !saved.ok()) {
         if (error)
             *error = saved.message;
         return false;

@@ -41,6 +41,7 @@ public:
     CProfile* currentProfile();
     const CProfile* currentProfile() const;
     CProfile* profileAt(int i);
+    const CProfile* profileAt(int i) const;
     int profileCount() const { return static_cast<int>(m_profiles.size()); }
     int currentProfileIndex() const { return m_currentProfileIndex; }
     int totalAbnormalCount() const;

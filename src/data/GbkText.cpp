@@ -117,6 +117,21 @@ std::string utf8ToGbk(std::string_view utf8) {
     return out;
 }
 
+std::optional<std::string> utf8ToGbkExact(std::string_view utf8) {
+    if (isAscii(utf8))
+        return std::string(utf8);
+    Converter conv("GBK", "UTF-8");
+    if (!conv.ok())
+        return std::nullopt;
+    std::string out;
+    std::string copy(utf8);
+    char* in = copy.data();
+    std::size_t left = copy.size();
+    if (!conv.run(in, left, out))
+        return std::nullopt;
+    return out;
+}
+
 std::string fieldBytes(const char* field, std::size_t size) {
     const void* nul = std::memchr(field, 0, size);
     std::size_t n = nul ? static_cast<const char*>(nul) - field : size;

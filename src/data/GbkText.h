@@ -4,6 +4,7 @@
 // characters GBK cannot hold become "?".
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace vardex {
 
 std::string gbkToUtf8(std::string_view gbk);
 std::string utf8ToGbk(std::string_view utf8);
+// The GBK bytes of a text only when every character has a GBK code: empty for a broken
+// UTF-8 sequence or a character GBK cannot hold (an emoji), where utf8ToGbk puts "?".
+std::optional<std::string> utf8ToGbkExact(std::string_view utf8);
 
 // The bytes of a fixed text field up to its NUL (or the whole field when it has none).
 std::string fieldBytes(const char* field, std::size_t size);

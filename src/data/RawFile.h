@@ -32,6 +32,7 @@ constexpr std::size_t kPointCountOffset =
 
 enum class FileProblem {
     CannotOpen,         // refused: the file cannot be opened or read (or is a folder)
+    NotRawFile,         // refused: a device or socket, or plainly a file of another kind
     TooShort,           // refused: shorter than the header
     NegativePointCount, // refused: the header's point count is below 0
     Truncated,          // loaded: fewer bytes than the point count needs; the rest is zero
@@ -55,6 +56,19 @@ struct ReadResult {
 
 // Fills an empty profile from the file at path. A refused file leaves the profile as it
 // was. The caller recomputes afterwards.
+//
+// No more is read than the header announces (and, after it, a bounded look for bytes
+// beyond the last record), so no input keeps the reader: a device or a socket is refused
+// without being read, and a FIFO is read without blocking, its end being where the
+// writer closes it or sends nothing for a couple of seconds.
+//
+// A file that has no raw data file's header is refused with "不是原始数据文件: …". No
+// single sign decides, since a damaged raw file may show any one of them: known
+// beginnings of other formats, a header that reads as text, text fields without their
+// NUL, numbers no instrument writes (a sampling-period code far outside 0..7, a column
+// count beyond the point count, positions and limits far out of any range), and a point
+// count the file's size cannot hold. A file that merely ends early, runs on after its
+// last record or announces more points than it holds still loads with its warning.
 ReadResult readProfile(CProfile& profile, const std::string& path);
 // The same from bytes already in memory.
 ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t size);

@@ -36,7 +36,10 @@ std::string programFolder() {
 }
 
 std::vector<std::string> resourceFolders() {
-    const std::string program = programFolder();
+    return resourceFolders(programFolder());
+}
+
+std::vector<std::string> resourceFolders(const std::string& program) {
     std::vector<std::string> folders{program};
     std::error_code ec;
     fs::path shared = fs::weakly_canonical(fs::path(program) / ".." / "share" / "vardex", ec);
@@ -61,13 +64,17 @@ std::vector<std::string> resourceFolders() {
 }
 
 std::string findResource(const std::string& relative) {
+    return findResource(relative, programFolder());
+}
+
+std::string findResource(const std::string& relative, const std::string& program) {
     std::error_code ec;
-    for (const std::string& folder : resourceFolders()) {
+    for (const std::string& folder : resourceFolders(program)) {
         fs::path candidate = fs::path(folder) / relative;
         if (fs::exists(candidate, ec))
             return candidate.string();
     }
-    return (fs::path(programFolder()) / relative).string();
+    return (fs::path(program) / relative).string();
 }
 
 std::string userConfigFolder() {

@@ -16,10 +16,13 @@ std::string programFolder();
 // <program folder>/../share/vardex, then $XDG_DATA_HOME/vardex (~/.local/share/vardex),
 // then vardex/ below each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share).
 std::vector<std::string> resourceFolders();
+// The same for a program in programFolder.
+std::vector<std::string> resourceFolders(const std::string& programFolder);
 
 // The first existing file or folder named relative (e.g. "help/index.html") in the
 // resource folders; when none has it, the path beside the program (for messages).
 std::string findResource(const std::string& relative);
+std::string findResource(const std::string& relative, const std::string& programFolder);
 
 // The user's own configuration folder of the programs: $XDG_CONFIG_HOME/vardex
 // (~/.config/vardex). Not created here.

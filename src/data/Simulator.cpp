@@ -87,6 +87,22 @@ void pileDefects(Random& rnd, int n, int zones, std::vector<float>& severity,
     }
 }
 
+// Severity of the defect zones of a pile placed by the caller.
+void placedDefects(const std::vector<DefectZone>& zones, int n, std::vector<float>& severity,
+                   std::vector<double>& depth) {
+    for (const DefectZone& z : zones) {
+        int from = std::clamp(z.first, 0, n), to = std::clamp(z.first + std::max(0, z.count), 0, n);
+        double peak = std::clamp(z.peak, 0.0, 1.0), drop = std::clamp(z.drop, 0.0, 0.9);
+        for (int i = from; i < to; ++i) {
+            auto s = float(peak * bump(i - z.first, z.count));
+            if (s > severity[i]) {
+                severity[i] = s;
+                depth[i] = drop;
+            }
+        }
+    }
+}
+
 // Severity of the defect patches of a grid: elliptic patches of a few cells each.
 void gridDefects(Random& rnd, int n, int columns, int patches, std::vector<float>& severity,
                  std::vector<double>& depth) {
@@ -154,7 +170,9 @@ Simulation simulate(const SimulationOptions& options) {
     }
 
     // Sound concrete of this element, then the defects.
-    const double v0 = rnd.uniform(3.95, 4.25);  // km/s
+    double v0 = rnd.uniform(3.95, 4.25); // km/s
+    if (options.velocity > 0 && std::isfinite(options.velocity))
+        v0 = std::min(options.velocity, 20.0);
     const double a0 = rnd.uniform(96.0, 106.0); // dB
     const double f0 = rnd.uniform(38.0, 50.0);  // kHz
     const double trendPhase = rnd.uniform(0.0, 2 * kPi);
@@ -163,12 +181,16 @@ Simulation simulate(const SimulationOptions& options) {
     std::vector<double> depth(static_cast<std::size_t>(n), 0.0);
     if (grid)
         gridDefects(rnd, n, columns, defects, sim.severity, depth);
+    else if (!options.zones.empty())
+        placedDefects(options.zones, n, sim.severity, depth);
     else
         pileDefects(rnd, n, defects, sim.severity, depth);
 
     // A few points without a first arrival: the worst point of the first defects, then
     // (poor coupling) random points. None on very small tests.
-    int missing = n >= 20 ? std::max(1, n / 150) : 0;
+    int missing = options.missing >= 0 ? std::min(options.missing, n)
+                  : n >= 20            ? std::max(1, n / 150)
+                                       : 0;
     for (int m = 0; m < missing; ++m) {
         int worst = -1;
         for (int i = 0; i < n; ++i)
@@ -244,7 +266,7 @@ Simulation simulate(const SimulationOptions& options) {
 
     for (MeasPoint& p : points) {
         p.waveDelay = waveDelay;
-        const double noise = 1.5;
+        const double noise = std::clamp(options.noise, 0.0, 100.0);
         double onset = arrivalSamples(tc, p.soundTime, period) + waveDelay;
         double peak = std::clamp(90.0 * std::pow(10.0, (p.amplitude - a0) / 20.0), 4.0, 120.0);
         double omega = 2 * kPi * p.frequency / 1000.0; // rad per us

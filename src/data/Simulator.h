@@ -19,6 +19,17 @@
 
 namespace vardex {
 
+// A defect zone of a pile placed by the caller: `count` points from index `first`, the
+// severity rising to `peak` (0..1) in its middle; at severity s the velocity is lowered by
+// the fraction drop × s, the amplitude by s × (10 + 10 × drop / 0.32) dB and the main
+// frequency by 30 % × s (the random zones have drops of 0.18 to 0.32 and peaks near 1).
+struct DefectZone {
+    int first = 0;
+    int count = 0;
+    double peak = 1.0;
+    double drop = 0.3;
+};
+
 struct SimulationOptions {
     int points = 300; // 0 .. kMaxPoints
     int columns = 1;  // 1: a pile (single column); more: a grid, row after row
@@ -26,6 +37,15 @@ struct SimulationOptions {
     int distanceMm = 300; // 测距, mm
     int periodCode = 3;   // sampling-period code, 3 = 0.4 us
     int defects = -1;     // defect zones (pile) or patches (grid); -1: 2 for a pile, 1 for a grid
+    // A pile: these zones instead of `defects` random ones (when not empty).
+    std::vector<DefectZone> zones;
+    // Points without a first arrival, at the worst points of the defects first;
+    // -1: one per 150 points (none on tests of fewer than 20 points).
+    int missing = -1;
+    // Velocity of the sound concrete, km/s; 0: chosen at random between 3.95 and 4.25.
+    double velocity = 0;
+    // The waveforms' noise: uniform within ± this many counts (0 .. 100).
+    double noise = 1.5;
 };
 
 struct Simulation {

@@ -29,6 +29,7 @@ struct WriteResult {
     std::string failedCall; // office exports: "Documents.Open", "ActiveDocument.SaveAs", ...
 
     bool ok() const { return kind == WriteFailure::None; }
+    explicit operator bool() const { return ok(); }
 
     static WriteResult done(std::string path);
     static WriteResult failed(WriteFailure kind, std::string path, std::string message);

@@ -1,15 +1,14 @@
 #include "BitmapWriter.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -92,9 +91,8 @@ void put32(std::uint8_t* at, std::uint32_t v) {
         at[i] = std::uint8_t(v >> (8 * i));
 }
 
-void setError(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
+WriteResult failure(const std::string& path, const std::string& text) {
+    return WriteResult::failed(WriteFailure::WriteFailed, path, text);
 }
 
 // The nearest entry of a colour table, remembered per colour: pictures hold few colours.
@@ -138,7 +136,7 @@ private:
 } // namespace
 
 struct BitmapFileWriter::Impl {
-    std::unique_ptr<QSaveFile> file;
+    std::optional<OutputFile> file;
     std::string path;
     int width = 0;
     int height = 0;
@@ -146,20 +144,6 @@ struct BitmapFileWriter::Impl {
     int rowsLeft = 0;
     std::unique_ptr<NearestColour> nearest;
     std::vector<std::uint8_t> buffer;
-
-    bool writeAll(const std::uint8_t* data, std::size_t size, std::string* error) {
-        std::size_t done = 0;
-        while (done < size) {
-            qint64 n = file->write(reinterpret_cast<const char*>(data) + done, qint64(size - done));
-            if (n <= 0) {
-                setError(error, strprintf("写入文件 %s 失败: %s", path.c_str(),
-                                          file->errorString().toStdString().c_str()));
-                return false;
-            }
-            done += std::size_t(n);
-        }
-        return true;
-    }
 
     // One row of RGB32 pixels into the stored layout at out (rowBytes, zero padding).
     void packRow(const QRgb* row, std::uint8_t* out) {
@@ -202,29 +186,19 @@ BitmapFileWriter::~BitmapFileWriter() {
 }
 
 void BitmapFileWriter::cancel() {
-    if (m_impl->file) {
-        m_impl->file->cancelWriting();
-        m_impl->file.reset(); // the temporary file goes, the target stays
-    }
+    m_impl->file.reset(); // the temporary file goes, the target stays
 }
 
-bool BitmapFileWriter::open(const std::string& path, int width, int height, int bits,
-                            std::string* error) {
+WriteResult BitmapFileWriter::open(const std::string& path, int width, int height, int bits) {
     cancel();
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
-        setError(error, strprintf("位图文件不能保存 %d 位的颜色", bits));
-        return false;
-    }
-    if (width <= 0 || height <= 0) {
-        setError(error, "图片是空的,没有可保存的内容。");
-        return false;
-    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return failure(path, strprintf("位图文件不能保存 %d 位的颜色", bits));
+    if (width <= 0 || height <= 0)
+        return failure(path, "图片是空的,没有可保存的内容。");
     const std::uint64_t size = bitmapFileSize(width, height, bits);
-    if (size > std::numeric_limits<std::uint32_t>::max()) {
-        setError(error,
-                 strprintf("图片太大(%d × %d 像素),超出了位图文件的大小限制。", width, height));
-        return false;
-    }
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        return failure(
+            path, strprintf("图片太大(%d × %d 像素),超出了位图文件的大小限制。", width, height));
 
     Impl& m = *m_impl;
     m.path = path;
@@ -235,12 +209,11 @@ bool BitmapFileWriter::open(const std::string& path, int width, int height, int 
     const QList<QRgb> table = bitmapColourTable(bits);
     m.nearest = bits <= 8 ? std::make_unique<NearestColour>(table) : nullptr;
 
-    m.file = std::make_unique<QSaveFile>(QString::fromStdString(path));
-    if (!m.file->open(QIODevice::WriteOnly)) {
-        setError(error, strprintf("无法创建文件 %s: %s", path.c_str(),
-                                  m.file->errorString().toStdString().c_str()));
+    m.file.emplace(path);
+    if (!m.file->isOpen()) {
+        WriteResult r = m.file->result();
         m.file.reset();
-        return false;
+        return r;
     }
 
     const std::uint32_t tableBytes = std::uint32_t(colourTableBytes(bits));
@@ -263,31 +236,28 @@ bool BitmapFileWriter::open(const std::string& path, int width, int height, int 
         entry[2] = std::uint8_t(qRed(table[i]));
         entry[3] = 0;
     }
-    if (!m.writeAll(head.data(), head.size(), error)) {
+    if (!m.file->write(head.data(), head.size())) {
+        WriteResult r = m.file->result();
         cancel();
-        return false;
+        return r;
     }
-    return true;
+    return WriteResult::done(path);
 }
 
-bool BitmapFileWriter::writeBandBottomUp(const QImage& band, std::string* error) {
+WriteResult BitmapFileWriter::writeBandBottomUp(const QImage& band) {
     Impl& m = *m_impl;
-    if (!m.file) {
-        setError(error, "位图文件没有打开。");
-        return false;
-    }
+    if (!m.file)
+        return failure(m.path, "位图文件没有打开。");
     if (band.isNull() || band.width() != m.width || band.height() > m.rowsLeft) {
-        setError(error, "图片的大小与位图文件不符。");
         cancel();
-        return false;
+        return failure(m.path, "图片的大小与位图文件不符。");
     }
     QImage rgb = band.format() == QImage::Format_RGB32 || band.format() == QImage::Format_ARGB32
                      ? band
                      : band.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) {
-        setError(error, "内存不足,无法转换图片。");
         cancel();
-        return false;
+        return failure(m.path, "内存不足,无法转换图片。");
     }
     const std::size_t rowBytes = std::size_t(bitmapRowBytes(m.width, m.bits));
     // Rows go out in groups of about a megabyte: few writes, little memory.
@@ -298,55 +268,40 @@ bool BitmapFileWriter::writeBandBottomUp(const QImage& band, std::string* error)
         for (int r = 0; r < rows; ++r, --y)
             m.packRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)),
                       m.buffer.data() + rowBytes * std::size_t(r));
-        if (!m.writeAll(m.buffer.data(), m.buffer.size(), error)) {
+        if (!m.file->write(m.buffer.data(), m.buffer.size())) {
+            WriteResult r = m.file->result();
             cancel();
-            return false;
+            return r;
         }
     }
     m.rowsLeft -= rgb.height();
-    return true;
+    return WriteResult::done(m.path);
 }
 
-bool BitmapFileWriter::finish(std::string* error) {
+WriteResult BitmapFileWriter::finish() {
     Impl& m = *m_impl;
-    if (!m.file) {
-        setError(error, "位图文件没有打开。");
-        return false;
-    }
+    if (!m.file)
+        return failure(m.path, "位图文件没有打开。");
     if (m.rowsLeft != 0) {
-        setError(error, "位图文件的像素行不完整。");
         cancel();
-        return false;
+        return failure(m.path, "位图文件的像素行不完整。");
     }
-    // The last rows may still sit in the buffer: a disk that refuses them shows only in the
-    // flush, as commit alone would put the part written in place of the old picture.
-    errno = 0;
-    if (!m.file->flush()) {
-        const int err = errno;
-        setError(error, strprintf("写入文件 %s 失败: %s", m.path.c_str(),
-                                  err != 0 ? std::strerror(err)
-                                           : m.file->errorString().toStdString().c_str()));
-        cancel();
-        return false;
-    }
-    bool committed = m.file->commit();
-    if (!committed)
-        setError(error, strprintf("写入文件 %s 失败: %s", m.path.c_str(),
-                                  m.file->errorString().toStdString().c_str()));
+    WriteResult r = m.file->commit();
     m.file.reset();
-    return committed;
+    return r;
 }
 
-bool writeBitmapFile(int depthRequest, const QImage& picture, const std::string& path,
-                     std::string* error) {
-    if (picture.isNull()) {
-        setError(error, "图片是空的,没有可保存的内容。");
-        return false;
-    }
+WriteResult writeBitmapFile(int depthRequest, const QImage& picture, const std::string& path) {
+    if (picture.isNull())
+        return failure(path, "图片是空的,没有可保存的内容。");
     BitmapFileWriter writer;
-    return writer.open(path, picture.width(), picture.height(), bitmapBitsForRequest(depthRequest),
-                       error) &&
-           writer.writeBandBottomUp(picture, error) && writer.finish(error);
+    if (WriteResult r = writer.open(path, picture.width(), picture.height(),
+                                    bitmapBitsForRequest(depthRequest));
+        !r)
+        return r;
+    if (WriteResult r = writer.writeBandBottomUp(picture); !r)
+        return r;
+    return writer.finish();
 }
 
 } // namespace vardex

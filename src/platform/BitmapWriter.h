@@ -4,9 +4,10 @@
 // the indexed depths and the pixel rows, each padded with zeros to a multiple of four bytes.
 // The file's length always equals its file-size field.
 //
-// The bytes go to a temporary file beside the target, which replaces the target only when
-// every row was written, so a failure half-way leaves an existing picture as it was.
-// Failures are returned with a message for the user, never thrown.
+// The file goes out through OutputFile (see AtomicFile.h): an existing picture is replaced
+// only when every row was written, so a failure half-way leaves it as it was; "-", a device
+// or a FIFO get the bytes as a stream. Failures are returned with their kind and a message
+// for the user, never thrown.
 
 #include <QImage>
 #include <QList>
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "WriteResult.h"
 
 namespace vardex {
 
@@ -50,13 +53,13 @@ public:
 
     // Starts a file of width × height pixels at bits (1, 4, 8, 24 or 32) and writes its
     // headers and colour table.
-    bool open(const std::string& path, int width, int height, int bits, std::string* error);
+    WriteResult open(const std::string& path, int width, int height, int bits);
     // Appends the rows of band, its last row first. The band must be as wide as the picture
     // and must not hold more rows than are still missing.
-    bool writeBandBottomUp(const QImage& band, std::string* error);
-    // Every row written: the file replaces the target. False when rows are missing or the
-    // file could not be completed.
-    bool finish(std::string* error);
+    WriteResult writeBandBottomUp(const QImage& band);
+    // Every row written: the file replaces the target. A failure when rows are missing or
+    // the file could not be completed.
+    WriteResult finish();
     void cancel();
 
 private:
@@ -64,8 +67,7 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Writes picture to path at the depth of depthRequest. True when the file was written.
-bool writeBitmapFile(int depthRequest, const QImage& picture, const std::string& path,
-                     std::string* error = nullptr);
+// Writes picture to path at the depth of depthRequest.
+WriteResult writeBitmapFile(int depthRequest, const QImage& picture, const std::string& path);
 
 } // namespace vardex

@@ -15,11 +15,6 @@ namespace vardex {
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
-}
-
 std::string lowerExtension(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
@@ -71,13 +66,14 @@ struct PngFileWriter::Impl {
     z_stream zs{};
     bool deflating = false;
     std::vector<std::uint8_t> row;     // the filter byte and the row's RGB
-    std::vector<std::uint8_t> chunk;   // "IDAT" and the deflated bytes waiting to go out
     std::vector<std::uint8_t> pending; // what deflate wrote since the last chunk
 
-    bool fail(std::string* error, const std::string& text) {
-        setError(error, text);
+    WriteResult fail(WriteResult r) {
         cancel();
-        return false;
+        return r;
+    }
+    WriteResult fail(const std::string& text) {
+        return fail(WriteResult::failed(WriteFailure::WriteFailed, path, text));
     }
 
     void cancel() {
@@ -87,15 +83,14 @@ struct PngFileWriter::Impl {
         file.reset(); // the temporary file goes, the target stays
     }
 
-    bool writeFileBytes(const void* data, std::size_t size, std::string* error) {
+    WriteResult writeFileBytes(const void* data, std::size_t size) {
         if (file->write(data, size))
-            return true;
-        return fail(error, file->result().message);
+            return WriteResult::done(path);
+        return fail(file->result());
     }
 
     // One chunk: length, type, data, CRC of type and data.
-    bool writeChunk(const char type[4], const std::uint8_t* data, std::size_t size,
-                    std::string* error) {
+    WriteResult writeChunk(const char type[4], const std::uint8_t* data, std::size_t size) {
         std::uint8_t head[8];
         put32(head, std::uint32_t(size));
         std::memcpy(head + 4, type, 4);
@@ -104,13 +99,16 @@ struct PngFileWriter::Impl {
             crc = crc32(crc, data, uInt(size));
         std::uint8_t tail[4];
         put32(tail, std::uint32_t(crc));
-        return writeFileBytes(head, 8, error) && (size == 0 || writeFileBytes(data, size, error)) &&
-               writeFileBytes(tail, 4, error);
+        if (WriteResult r = writeFileBytes(head, 8); !r)
+            return r;
+        if (size > 0)
+            if (WriteResult r = writeFileBytes(data, size); !r)
+                return r;
+        return writeFileBytes(tail, 4);
     }
 
-    // Deflates input (null: finishes the stream) and writes every full chunk.
-    bool deflateBytes(const std::uint8_t* input, std::size_t size, bool finish,
-                      std::string* error) {
+    // Deflates input (finish: ends the stream) and writes every full chunk.
+    WriteResult deflateBytes(const std::uint8_t* input, std::size_t size, bool finish) {
         zs.next_in = const_cast<Bytef*>(input);
         zs.avail_in = uInt(size);
         std::uint8_t out[kChunkBytes];
@@ -119,22 +117,22 @@ struct PngFileWriter::Impl {
             zs.avail_out = sizeof out;
             const int r = deflate(&zs, finish ? Z_FINISH : Z_NO_FLUSH);
             if (r == Z_STREAM_ERROR)
-                return fail(error, strprintf("无法压缩图片 %s", path.c_str()));
+                return fail(strprintf("无法压缩图片 %s", path.c_str()));
             pending.insert(pending.end(), out, out + (sizeof out - zs.avail_out));
             while (pending.size() >= kChunkBytes) {
-                if (!writeChunk("IDAT", pending.data(), kChunkBytes, error))
-                    return false;
+                if (WriteResult w = writeChunk("IDAT", pending.data(), kChunkBytes); !w)
+                    return w;
                 pending.erase(pending.begin(), pending.begin() + kChunkBytes);
             }
             if (finish ? r == Z_STREAM_END : zs.avail_in == 0 && zs.avail_out != 0)
                 break;
         }
         if (finish && !pending.empty()) {
-            if (!writeChunk("IDAT", pending.data(), pending.size(), error))
-                return false;
+            if (WriteResult w = writeChunk("IDAT", pending.data(), pending.size()); !w)
+                return w;
             pending.clear();
         }
-        return true;
+        return WriteResult::done(path);
     }
 };
 
@@ -148,22 +146,22 @@ void PngFileWriter::cancel() {
     m_impl->cancel();
 }
 
-bool PngFileWriter::open(const std::string& path, int width, int height, std::string* error) {
+WriteResult PngFileWriter::open(const std::string& path, int width, int height) {
     cancel();
     Impl& m = *m_impl;
-    if (width <= 0 || height <= 0)
-        return m.fail(error, "图片是空的,没有可保存的内容。");
     m.path = path;
+    if (width <= 0 || height <= 0)
+        return m.fail("图片是空的,没有可保存的内容。");
     m.width = width;
     m.rowsLeft = height;
     m.file = std::make_unique<OutputFile>(path);
     if (!m.file->isOpen())
-        return m.fail(error, m.file->result().message);
+        return m.fail(m.file->result());
     m.row.assign(1 + 3 * std::size_t(width), 0);
     m.pending.clear();
     m.zs = z_stream{};
     if (deflateInit(&m.zs, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return m.fail(error, "内存不足,无法压缩图片。");
+        return m.fail("内存不足,无法压缩图片。");
     m.deflating = true;
 
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -175,22 +173,23 @@ bool PngFileWriter::open(const std::string& path, int width, int height, std::st
     header[10] = 0; // deflate
     header[11] = 0; // adaptive filtering, each row names its filter
     header[12] = 0; // not interlaced
-    return m.writeFileBytes(kSignature, sizeof kSignature, error) &&
-           m.writeChunk("IHDR", header, sizeof header, error);
+    if (WriteResult r = m.writeFileBytes(kSignature, sizeof kSignature); !r)
+        return r;
+    return m.writeChunk("IHDR", header, sizeof header);
 }
 
-bool PngFileWriter::writeBandTopDown(const QImage& band, std::string* error) {
+WriteResult PngFileWriter::writeBandTopDown(const QImage& band) {
     Impl& m = *m_impl;
     if (!m.file)
-        return m.fail(error, "图片文件没有打开。");
+        return m.fail("图片文件没有打开。");
     if (band.isNull() || band.width() != m.width || band.height() > m.rowsLeft)
-        return m.fail(error, "图片的大小与图片文件不符。");
+        return m.fail("图片的大小与图片文件不符。");
     const QImage rgb =
         band.format() == QImage::Format_RGB32 || band.format() == QImage::Format_ARGB32
             ? band
             : band.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull())
-        return m.fail(error, "内存不足,无法转换图片。");
+        return m.fail("内存不足,无法转换图片。");
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         std::uint8_t* out = m.row.data();
@@ -200,28 +199,28 @@ bool PngFileWriter::writeBandTopDown(const QImage& band, std::string* error) {
             *out++ = std::uint8_t(qGreen(pixels[x]));
             *out++ = std::uint8_t(qBlue(pixels[x]));
         }
-        if (!m.deflateBytes(m.row.data(), m.row.size(), false, error))
-            return false;
+        if (WriteResult r = m.deflateBytes(m.row.data(), m.row.size(), false); !r)
+            return r;
     }
     m.rowsLeft -= rgb.height();
-    return true;
+    return WriteResult::done(m.path);
 }
 
-bool PngFileWriter::finish(std::string* error) {
+WriteResult PngFileWriter::finish() {
     Impl& m = *m_impl;
     if (!m.file)
-        return m.fail(error, "图片文件没有打开。");
+        return m.fail("图片文件没有打开。");
     if (m.rowsLeft != 0)
-        return m.fail(error, "图片文件的像素行不完整。");
-    if (!m.deflateBytes(nullptr, 0, true, error) || !m.writeChunk("IEND", nullptr, 0, error))
-        return false;
+        return m.fail("图片文件的像素行不完整。");
+    if (WriteResult r = m.deflateBytes(nullptr, 0, true); !r)
+        return r;
+    if (WriteResult r = m.writeChunk("IEND", nullptr, 0); !r)
+        return r;
     deflateEnd(&m.zs);
     m.deflating = false;
     const WriteResult saved = m.file->commit();
     m.file.reset();
-    if (!saved.ok())
-        setError(error, saved.message);
-    return saved.ok();
+    return saved;
 }
 
 // --- either format -------------------------------------------------------------------------
@@ -235,25 +234,24 @@ struct PictureFileWriter::Impl {
 PictureFileWriter::PictureFileWriter() : m_impl(std::make_unique<Impl>()) {}
 PictureFileWriter::~PictureFileWriter() = default;
 
-bool PictureFileWriter::open(const std::string& path, PictureFormat format, int width, int height,
-                             int bmpBits, std::string* error) {
+WriteResult PictureFileWriter::open(const std::string& path, PictureFormat format, int width,
+                                    int height, int bmpBits) {
     m_impl->format = format;
-    return format == PictureFormat::Png ? m_impl->png.open(path, width, height, error)
-                                        : m_impl->bmp.open(path, width, height, bmpBits, error);
+    return format == PictureFormat::Png ? m_impl->png.open(path, width, height)
+                                        : m_impl->bmp.open(path, width, height, bmpBits);
 }
 
 bool PictureFileWriter::bottomUp() const {
     return m_impl->format == PictureFormat::Bmp;
 }
 
-bool PictureFileWriter::writeBand(const QImage& band, std::string* error) {
-    return m_impl->format == PictureFormat::Png ? m_impl->png.writeBandTopDown(band, error)
-                                                : m_impl->bmp.writeBandBottomUp(band, error);
+WriteResult PictureFileWriter::writeBand(const QImage& band) {
+    return m_impl->format == PictureFormat::Png ? m_impl->png.writeBandTopDown(band)
+                                                : m_impl->bmp.writeBandBottomUp(band);
 }
 
-bool PictureFileWriter::finish(std::string* error) {
-    return m_impl->format == PictureFormat::Png ? m_impl->png.finish(error)
-                                                : m_impl->bmp.finish(error);
+WriteResult PictureFileWriter::finish() {
+    return m_impl->format == PictureFormat::Png ? m_impl->png.finish() : m_impl->bmp.finish();
 }
 
 void PictureFileWriter::cancel() {
@@ -261,17 +259,19 @@ void PictureFileWriter::cancel() {
     m_impl->bmp.cancel();
 }
 
-bool writePictureFile(PictureFormat format, int depthRequest, const QImage& picture,
-                      const std::string& path, std::string* error) {
+WriteResult writePictureFile(PictureFormat format, int depthRequest, const QImage& picture,
+                             const std::string& path) {
     if (format == PictureFormat::Bmp)
-        return writeBitmapFile(depthRequest, picture, path, error);
-    if (picture.isNull()) {
-        setError(error, "图片是空的,没有可保存的内容。");
-        return false;
-    }
+        return writeBitmapFile(depthRequest, picture, path);
+    if (picture.isNull())
+        return WriteResult::failed(WriteFailure::WriteFailed, path,
+                                   "图片是空的,没有可保存的内容。");
     PngFileWriter writer;
-    return writer.open(path, picture.width(), picture.height(), error) &&
-           writer.writeBandTopDown(picture, error) && writer.finish(error);
+    if (WriteResult r = writer.open(path, picture.width(), picture.height()); !r)
+        return r;
+    if (WriteResult r = writer.writeBandTopDown(picture); !r)
+        return r;
+    return writer.finish();
 }
 
 } // namespace vardex

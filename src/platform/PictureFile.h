@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "WriteResult.h"
+
 namespace vardex {
 
 enum class PictureFormat { Bmp, Png };
@@ -33,12 +35,12 @@ public:
     PngFileWriter(const PngFileWriter&) = delete;
     PngFileWriter& operator=(const PngFileWriter&) = delete;
 
-    bool open(const std::string& path, int width, int height, std::string* error);
+    WriteResult open(const std::string& path, int width, int height);
     // Appends the rows of band, its first row first. The band must be as wide as the picture
     // and must not hold more rows than are still missing.
-    bool writeBandTopDown(const QImage& band, std::string* error);
+    WriteResult writeBandTopDown(const QImage& band);
     // Every row written: the file replaces the target.
-    bool finish(std::string* error);
+    WriteResult finish();
     void cancel();
 
 private:
@@ -55,13 +57,13 @@ public:
     PictureFileWriter& operator=(const PictureFileWriter&) = delete;
 
     // bmpBits: the bitmap's depth (1, 4, 8, 24 or 32); a PNG is always 8-bit RGB.
-    bool open(const std::string& path, PictureFormat format, int width, int height, int bmpBits,
-              std::string* error);
+    WriteResult open(const std::string& path, PictureFormat format, int width, int height,
+                     int bmpBits);
     // True when the bands go from the bottom of the picture up (BMP).
     bool bottomUp() const;
     // The next band, in the format's order; within the band, rows from the top.
-    bool writeBand(const QImage& band, std::string* error);
-    bool finish(std::string* error);
+    WriteResult writeBand(const QImage& band);
+    WriteResult finish();
     void cancel();
 
 private:
@@ -70,7 +72,7 @@ private:
 };
 
 // Writes picture to path in format; a bitmap at the depth of depthRequest (BitmapWriter.h).
-bool writePictureFile(PictureFormat format, int depthRequest, const QImage& picture,
-                      const std::string& path, std::string* error = nullptr);
+WriteResult writePictureFile(PictureFormat format, int depthRequest, const QImage& picture,
+                             const std::string& path);
 
 } // namespace vardex

@@ -28,6 +28,41 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1, min = 0x80, code = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2, min = 0x800, code = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3, min = 0x10000, code = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= static_cast<std::size_t>(extra))
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0u) != 0x80u)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
 std::string trimmed(const std::string& s) {
     const char* blanks = " \t\r\n\v\f";
     const auto first = s.find_first_not_of(blanks);
@@ -85,7 +120,13 @@ bool CIniFile::openForReading() {
     std::string bytes(kMaxFileBytes, '\0');
     in.read(bytes.data(), std::streamsize(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // The dialog writes GBK; a file saved by a Linux editor is UTF-8 (with or without a
+    // byte-order mark). Which one a file is, its bytes tell: GBK text with Chinese in it is
+    // practically never valid UTF-8.
     std::size_t start = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        start = 3;
+    const bool utf8 = isValidUtf8(std::string_view(bytes).substr(start));
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos)
@@ -95,7 +136,8 @@ bool CIniFile::openForReading() {
             --stop;
         // Each line is decoded as a whole, so "[" and "=" are matched as characters, never
         // as the second byte of a two-byte GBK character.
-        m_lines.push_back(gbkToUtf8(std::string_view(bytes).substr(start, stop - start)));
+        const std::string_view line = std::string_view(bytes).substr(start, stop - start);
+        m_lines.push_back(utf8 ? std::string(line) : gbkToUtf8(line));
         start = end + 1;
     }
     m_mode = Mode::Reading;
@@ -105,7 +147,7 @@ bool CIniFile::openForReading() {
 bool CIniFile::openForWriting() {
     close();
     m_written.clear();
-    m_error.clear();
+    m_result = WriteResult::done(path());
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path()).parent_path();
     if (!folder.empty())
@@ -120,11 +162,9 @@ bool CIniFile::close() {
     m_lines.clear();
     if (mode != Mode::Writing)
         return true;
-    const WriteResult saved = writeFileAtomically(path(), m_written.data(), m_written.size());
+    m_result = writeFileAtomically(path(), m_written.data(), m_written.size());
     m_written.clear();
-    if (!saved.ok())
-        m_error = saved.message;
-    return saved.ok();
+    return m_result.ok();
 }
 
 void CIniFile::writeSection(const std::string& name) {

@@ -1,15 +1,19 @@
 #pragma once
-// Reader and writer of the print settings file: GBK text, lines ending in CR LF, a section
+// Reader and writer of the print settings file: GBK text (read as UTF-8 when the file is
+// valid UTF-8, as a Linux editor saves it), lines ending in CR LF, a section
 // line "[Data]" and then key=value lines. Keys are found by substring: the first line
 // after the section line whose key part contains the requested key is the match, so the
 // order in which the dialog writes the keys matters ("检测单位" before "检测单位地址").
 //
 // Texts going in and out are UTF-8. Reading loads the file once at openForReading;
-// writing collects the lines and replaces the file as a whole at close, so a failed write
-// never leaves a half-written or emptied settings file behind.
+// writing collects the lines and replaces the file as a whole at close, through OutputFile
+// (see AtomicFile.h), so a failed write never leaves a half-written or emptied settings file
+// behind.
 
 #include <string>
 #include <vector>
+
+#include "WriteResult.h"
 
 namespace vardex {
 
@@ -34,7 +38,9 @@ public:
     // false when that failed (lastError says why, for the user).
     bool close();
     bool isOpen() const { return m_mode != Mode::Closed; }
-    const std::string& lastError() const { return m_error; }
+    const std::string& lastError() const { return m_result.message; }
+    // The outcome of the last write, with its kind (see WriteResult.h).
+    const WriteResult& lastResult() const { return m_result; }
 
     // While open for writing: "[name]", "key=%d", "key=text", each with CR LF.
     void writeSection(const std::string& name);
@@ -56,7 +62,7 @@ private:
     Mode m_mode = Mode::Closed;
     std::vector<std::string> m_lines; // read: the file's lines, decoded to UTF-8
     std::string m_written;            // write: the GBK bytes of the new file
-    std::string m_error;
+    WriteResult m_result;
 };
 
 } // namespace vardex

@@ -11,12 +11,14 @@
 
 #include "CIniFile.h"
 #include "LenientNumber.h"
+#include "ResourcePaths.h"
 
 namespace vardex {
 
 namespace {
 
 const char* const kSection = "Data";
+const char* const kPrintSettingsFileName = "printini.ini";
 
 bool canCreateFileIn(const std::string& folder) {
     std::error_code ec;
@@ -31,19 +33,20 @@ bool canCreateFileIn(const std::string& folder) {
     return true;
 }
 
-std::string programFolder() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath().toStdString();
+// The user's folder of the programs' settings (~/.config/vardex). Settings an earlier
+// version kept in the window's own configuration folder are still used until the new
+// folder has its own.
+std::string userSettingsFolder() {
+    const std::string folder = userConfigFolder();
     std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-}
-
-std::string userConfigFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                 QStringLiteral("/vardex");
-    return folder.toStdString();
+    if (!std::filesystem::exists(folder + "/" + kPrintSettingsFileName, ec) &&
+        QCoreApplication::instance()) {
+        const QString earlier = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        if (!earlier.isEmpty() &&
+            std::filesystem::exists(earlier.toStdString() + "/" + kPrintSettingsFileName, ec))
+            return earlier.toStdString();
+    }
+    return folder;
 }
 
 } // namespace
@@ -57,7 +60,7 @@ std::string chooseSettingsFolder(const std::string& programFolder, const std::st
 }
 
 PrintSettings PrintSettings::program() {
-    return inFolder(chooseSettingsFolder(programFolder(), userConfigFolder()));
+    return inFolder(chooseSettingsFolder(programFolder(), userSettingsFolder()));
 }
 
 PrintSettings PrintSettings::inFolder(const std::string& folder) {

@@ -1,9 +1,10 @@
 #pragma once
 // Where the print settings file lives and how the report reads it. The file is
 // "printini.ini" (its name matched without regard to letter case) in the program's folder;
-// when that folder cannot be written, the per-user configuration folder holds the file
-// for reading and writing alike. Nothing is cached: every value is read from the file
-// when it is asked for, so a change saved by the dialog shows at the next print.
+// when that folder cannot be written, the per-user configuration folder (~/.config/vardex)
+// holds the file
+// for reading and writing alike. Nothing is cached here: a print job reads the file once
+// (ReportSettings), so a change saved by the dialog shows at the next print.
 
 #include <string>
 
@@ -28,6 +29,7 @@ public:
     std::string filePath() const;
 
     // The value of key in section "Data"; empty / 0 when the key or the file is missing.
+    // Each call reads the file.
     std::string readSettingText(const std::string& key) const;
     int readSettingInt(const std::string& key) const;
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "WriteResult.h"
+
 class QPagedPaintDevice;
 
 namespace vardex {
@@ -17,16 +19,16 @@ using ReportProgress = std::function<bool(int done, int total)>;
 
 enum class ReportOutcome { Done, Cancelled, Failed };
 
-// Prepares the print job (margins from the settings), then draws pages from .. to
-// (1-based, held inside 1 .. pageCount()) on device, a new page between two pages.
-// Failed when the device cannot be painted on.
-ReportOutcome renderReport(QPagedPaintDevice& device, ReportRenderer& renderer, int from, int to,
-                           const ReportProgress& progress = {});
+// Draws the job's pages from .. to (1-based, held inside 1 .. pageCount()) on device, a new
+// page between two pages. Failed when the device cannot be painted on.
+ReportOutcome renderReport(QPagedPaintDevice& device, const ReportRenderer& renderer, int from,
+                           int to, const ReportProgress& progress = {});
 
-// The whole report as an A4 PDF file whose page corner is the printable area's corner.
-// An existing file at path is replaced only when the new one is complete; on failure or
-// cancel it stays as it was. error (for the user, Chinese) says why a write failed.
-ReportOutcome writeReportPdf(ReportRenderer& renderer, const std::string& path,
-                             std::string* error = nullptr, const ReportProgress& progress = {});
+// The whole report as an A4 PDF file whose page corner is the printable area's corner,
+// written through OutputFile (see AtomicFile.h): an existing file at path is replaced only
+// when the new one is complete; on failure or cancel it stays as it was. Done, cancelled
+// (WriteFailure::Interrupted), or the failure with its kind and message.
+WriteResult writeReportPdf(const ReportRenderer& renderer, const std::string& path,
+                           const ReportProgress& progress = {});
 
 } // namespace vardex

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -18,11 +19,15 @@
 #include "CVardexDoc.h"
 #include "DialogDatePicker.h"
 #include "DialogLayout.h"
+#include "GbkFieldGuard.h"
+#include "GbkText.h"
 #include "LenientNumber.h"
+#include "Messages.h"
 #include "ParaViewLayout.h"
 #include "PointFields.h"
 #include "SingleWavePicture.h"
 #include "TextFormat.h"
+#include "ValueRanges.h"
 
 namespace vardex {
 
@@ -71,6 +76,89 @@ constexpr int kTypedFields[] = {kProjectName,
                                 kAmplitudeAdjacent,
                                 kVelocityObviousAbnormal,
                                 kAmplitudeObviousAbnormal};
+
+// The physical range of a typed number; null for the text fields.
+const ValueRange* rangeOf(int id) {
+    switch (id) {
+    case kDistance:
+        return &ranges::distance;
+    case kTimeCorrection:
+        return &ranges::timeCorrection;
+    case kVelocityCritical:
+    case kVelocityAdjacent:
+    case kVelocityObviousAbnormal:
+        return &ranges::velocityLimit;
+    case kAmplitudeCritical:
+    case kAmplitudeAdjacent:
+    case kAmplitudeObviousAbnormal:
+        return &ranges::amplitudeLimit;
+    default:
+        return nullptr;
+    }
+}
+
+// A typed number by the lenient rule: 测距 as an integer, the others as floats.
+double typedNumber(int id, const std::string& text) {
+    return id == kDistance ? double(lenientToInt(text)) : double(lenientToFloat(text));
+}
+
+// The stored value a number field edits.
+double storedNumber(const CProfile& p, int id) {
+    const ProfileStats& s = p.stats();
+    switch (id) {
+    case kDistance:
+        return p.distance();
+    case kTimeCorrection:
+        return p.timeCorrection();
+    case kVelocityCritical:
+        return s.velocityCritical;
+    case kAmplitudeCritical:
+        return s.amplitudeCritical;
+    case kVelocityAdjacent:
+        return s.velocityAdjacent;
+    case kAmplitudeAdjacent:
+        return s.amplitudeAdjacent;
+    case kVelocityObviousAbnormal:
+        return p.velocityObviousAbnormal();
+    case kAmplitudeObviousAbnormal:
+        return p.amplitudeObviousAbnormal();
+    default:
+        return 0;
+    }
+}
+
+// Hands a number to the field's setter.
+void storeNumber(CProfile& p, int id, double value) {
+    const float f = static_cast<float>(value);
+    switch (id) {
+    case kDistance:
+        p.setDistance(static_cast<int>(value));
+        break;
+    case kTimeCorrection:
+        p.setTimeCorrection(f);
+        break;
+    case kVelocityCritical:
+        p.setVelocityCritical(f);
+        break;
+    case kAmplitudeCritical:
+        p.setAmplitudeCritical(f);
+        break;
+    case kVelocityAdjacent:
+        p.setVelocityAdjacent(f);
+        break;
+    case kAmplitudeAdjacent:
+        p.setAmplitudeAdjacent(f);
+        break;
+    case kVelocityObviousAbnormal:
+        p.setVelocityObviousAbnormal(f);
+        break;
+    case kAmplitudeObviousAbnormal:
+        p.setAmplitudeObviousAbnormal(f);
+        break;
+    default:
+        break;
+    }
+}
 
 QString fixed(float value, int decimals) {
     return QString::fromStdString(formatFixed(value, decimals));
@@ -133,7 +221,19 @@ CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     for (int id : kTypedFields) {
         QLineEdit* e = edit(id);
         connect(e, &QLineEdit::textChanged, this, [this, id] { onFieldEdited(id); });
-        connect(e, &QLineEdit::editingFinished, this, &CParaView::onEditingFinished);
+        connect(e, &QLineEdit::editingFinished, this, [this, id] { onEditingFinished(id); });
+        if (const ValueRange* range = rangeOf(id))
+            e->setToolTip(QString::fromStdString(range->describe()));
+    }
+    // The texts stop at their field's size in the file (a C string: one byte for its NUL).
+    new GbkFieldGuard(edit(kProjectName), int(sizeof(ProfileHeader::projectName)) - 1,
+                      QStringLiteral("工程名称"));
+    new GbkFieldGuard(edit(kMemberName), int(sizeof(ProfileHeader::memberName)) - 1,
+                      QStringLiteral("试块名称"));
+    for (int id : {kProjectName, kMemberName}) {
+        const int bytes = edit(id)->findChild<GbkFieldGuard*>()->maxBytes();
+        edit(id)->setToolTip(
+            QStringLiteral("最多%1个字节（约%2个汉字）").arg(bytes).arg(bytes / 2));
     }
     // The date: when the calendar closes, and when editing it with the keyboard ends.
     connect(m_datePicker, &DialogDatePicker::calendarClosed, this, &CParaView::storePickedDate);
@@ -148,6 +248,8 @@ CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
                 [this, id] { onDisplayClicked(id); });
     connect(m_fileList, &QListWidget::currentRowChanged, this, &CParaView::onFileRowChanged);
     connect(m_singleWave, &CSingleWaveCtrl::currentPointShown, this,
+            &CParaView::refreshCurrentPoint);
+    connect(m_singleWave, &CSingleWaveCtrl::spectrumReadingChanged, this,
             &CParaView::refreshCurrentPoint);
 
     // Before the first file: empty texts, the picker at time value 0 (1 January 1970).
@@ -292,6 +394,24 @@ void CParaView::setReadOutTexts(const CProfile& p) {
         for (int id : {kPointLabel, kPointTime, kPointAmplitude, kPointVelocity})
             m_texts[id].clear();
     }
+    if (!isTimeDomainChecked())
+        setSpectrumReadOutTexts();
+}
+
+// While the spectrum is shown, F: and A: read the frequency and the level of the bar under
+// the mouse, or of the highest bar while the mouse is elsewhere.
+void CParaView::setSpectrumReadOutTexts() {
+    const SpectrumReading r = m_singleWave->spectrumReading();
+    m_texts[kPointTime] =
+        r.valid ? fixed(float(r.frequencyKHz), 1) + QStringLiteral("kHz") : QString();
+    if (!r.valid || r.bin == 0)
+        m_texts[kPointAmplitude].clear(); // no bar there
+    else if (!r.hasLevel)
+        m_texts[kPointAmplitude] = QStringLiteral("-∞dB");
+    else if (r.levelDb < -99.95)
+        m_texts[kPointAmplitude] = QStringLiteral("<-99dB");
+    else
+        m_texts[kPointAmplitude] = fixed(float(r.levelDb), 1) + QStringLiteral("dB");
 }
 
 void CParaView::refreshCurrentPoint() {
@@ -309,47 +429,61 @@ void CParaView::onFieldEdited(int id) {
     CProfile* p = m_doc.currentProfile();
     if (!p)
         return;
-    const QString& text = m_texts[id];
-    const std::string utf8 = text.toStdString();
-    switch (id) {
-    case kProjectName:
+    const std::string utf8 = m_texts[id].toStdString();
+    if (id == kProjectName) {
         p->setProjectName(utf8);
-        break;
-    case kMemberName:
-        p->setMemberName(utf8);
-        break;
-    case kDistance:
-        p->setDistance(lenientToInt(utf8));
-        break;
-    case kTimeCorrection:
-        p->setTimeCorrection(lenientToFloat(utf8));
-        break;
-    case kVelocityCritical:
-        p->setVelocityCritical(lenientToFloat(utf8));
-        break;
-    case kAmplitudeCritical:
-        p->setAmplitudeCritical(lenientToFloat(utf8));
-        break;
-    case kVelocityAdjacent:
-        p->setVelocityAdjacent(lenientToFloat(utf8));
-        break;
-    case kAmplitudeAdjacent:
-        p->setAmplitudeAdjacent(lenientToFloat(utf8));
-        break;
-    case kVelocityObviousAbnormal:
-        p->setVelocityObviousAbnormal(lenientToFloat(utf8));
-        break;
-    case kAmplitudeObviousAbnormal:
-        p->setAmplitudeObviousAbnormal(lenientToFloat(utf8));
-        break;
-    default:
-        break;
+        return;
     }
+    if (id == kMemberName) {
+        p->setMemberName(utf8);
+        return;
+    }
+    const ValueRange* range = rangeOf(id);
+    if (!range)
+        return;
+    // Each keystroke applies the number typed so far when it lies within its range (typing
+    // 250 into 测距 applies 2, 25 and 250). Out of range, the value from before the edit is
+    // stored (again) and the field shows the text in red until the edit ends, where it is
+    // refused.
+    if (m_editOrigin.id != id || m_editOrigin.profile != p)
+        m_editOrigin = {id, p, storedNumber(*p, id)};
+    const double value = typedNumber(id, utf8);
+    const bool inRange = range->contains(value);
+    markRange(id, inRange);
+    storeNumber(*p, id, inRange ? value : m_editOrigin.value);
 }
 
-void CParaView::onEditingFinished() {
+void CParaView::markRange(int id, bool inRange) {
+    QLineEdit* e = edit(id);
+    QPalette palette = e->palette();
+    const QColor text = inRange ? m_form->palette().color(QPalette::Text) : QColor(204, 0, 0);
+    if (palette.color(QPalette::Text) != text) {
+        palette.setColor(QPalette::Text, text);
+        e->setPalette(palette);
+    }
+    if (!inRange)
+        QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())), e->toolTip(), e);
+}
+
+void CParaView::onEditingFinished(int id) {
     if (m_writing)
         return;
+    // An entry left out of range at the end of its edit is refused: the stored value is
+    // the one from before the edit, and the field shows it again.
+    const ValueRange* range = rangeOf(id);
+    if (range && m_editOrigin.id == id && m_editOrigin.profile == m_doc.currentProfile()) {
+        const QString typed = edit(id)->text();
+        if (!range->contains(typedNumber(id, typed.toStdString()))) {
+            const QString message = QStringLiteral("%1，输入的“%2”未被采用。")
+                                        .arg(QString::fromStdString(range->describe()), typed);
+            // After the focus has settled: a box opened while it moves would take it along.
+            QMetaObject::invokeMethod(
+                this, [this, message] { showWarning(this, message); }, Qt::QueuedConnection);
+        }
+    }
+    if (range)
+        markRange(id, true);
+    m_editOrigin = {};
     refreshAllFields(false);
 }
 
@@ -417,6 +551,12 @@ void CParaView::onDisplayClicked(int id) {
         bool trace = id == kTimeDomain;
         for (int b : {kInvert, kPositiveFill, kNegativeFill})
             m_layout->control(b)->setVisible(trace);
+        m_layout->control<QLabel>(kPointTimeCaption)
+            ->setText(trace ? QStringLiteral("T:") : QStringLiteral("F:"));
+        edit(kPointTime)
+            ->setToolTip(trace ? QString() : QStringLiteral("光标处（或最高谱线）的频率"));
+        edit(kPointAmplitude)
+            ->setToolTip(trace ? QString() : QStringLiteral("该频率的幅度，相对最高谱线"));
         m_singleWave->redraw();
         return;
     }

@@ -11,6 +11,11 @@
 // field that has the keyboard focus keeps its text as typed during those refreshes and
 // takes its standard format when editing ends (focus leaves, or Enter).
 //
+// Numbers have their physical range (ValueRanges.h): a text out of range is not applied
+// (the value from before the edit stays stored), shows in red while typed, and is refused
+// with a message when the edit ends, the field then showing the stored value again. The
+// texts stop at their field's size in GBK bytes and refuse characters GBK cannot hold.
+//
 // The form is laid out by dialog layout 133 (ParaViewLayout.h) at a fixed size; when the
 // pane is shorter than the form it scrolls.
 
@@ -78,8 +83,10 @@ private:
     void writeFields(bool keepFocusedText = true);
     void refreshAllFields(bool keepFocusedText);
     void setReadOutTexts(const CProfile& profile);
+    void setSpectrumReadOutTexts();
     void onFieldEdited(int id);
-    void onEditingFinished();
+    void onEditingFinished(int id);
+    void markRange(int id, bool inRange);
     void onModeClicked(int mode);
     void onDisplayClicked(int id);
     void storePickedDate();
@@ -104,6 +111,14 @@ private:
     QDate m_date;
     // Set while the panel writes its own fields: their change notices are not edits.
     bool m_writing = false;
+    // The number field being typed into, the profile it edits and the field's stored value
+    // when the edit began (what an entry out of range leaves stored); id −1 between edits.
+    struct EditOrigin {
+        int id = -1;
+        const CProfile* profile = nullptr;
+        double value = 0;
+    };
+    EditOrigin m_editOrigin;
 };
 
 } // namespace vardex

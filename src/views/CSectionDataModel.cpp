@@ -9,6 +9,7 @@
 #include "CVardexDoc.h"
 #include "LenientNumber.h"
 #include "PointFields.h"
+#include "ValueRanges.h"
 
 namespace vardex {
 
@@ -115,9 +116,19 @@ bool CSectionDataModel::setData(const QModelIndex& index, const QVariant& value,
         return false;
     // The setters recompute the profile and ask for the refill that shows the stored
     // value in the column's format; the typed text itself is not kept.
-    const QByteArray text = value.toString().toUtf8();
-    m_doc.setPointValue(index.row(), kColumnFields[index.column()],
-                        lenientToFloat(std::string_view(text.constData(), text.size())));
+    const QString typed = value.toString();
+    const QByteArray text = typed.toUtf8();
+    const float number = lenientToFloat(std::string_view(text.constData(), text.size()));
+    const PointField field = kColumnFields[index.column()];
+    const ValueRange& range = field == PointField::Distance    ? ranges::distance
+                              : field == PointField::SoundTime ? ranges::soundTime
+                                                               : ranges::amplitude;
+    if (!range.contains(number)) {
+        emit entryRefused(QStringLiteral("%1，输入的“%2”未被采用。")
+                              .arg(QString::fromStdString(range.describe()), typed));
+        return false;
+    }
+    m_doc.setPointValue(index.row(), field, number);
     return true;
 }
 

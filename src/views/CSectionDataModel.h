@@ -7,7 +7,9 @@
 // Column 0 (测点数) is the row number, 1 the label, 2 the position, 3 测距, 4 声时,
 // 5 幅值, 6 声速, 7 频率. 测距, 声时 and 幅值 are editable in every data row; a commit
 // converts the typed text by the lenient number rule and hands it to the document's
-// setPointValue, whose setters recompute and refill the table.
+// setPointValue, whose setters recompute and refill the table. A number outside its
+// physical range (ValueRanges.h) is refused: the stored value stays, the cell shows it
+// again and entryRefused says why.
 
 #include <QAbstractTableModel>
 
@@ -40,6 +42,10 @@ public:
     void refreshCurrentRows();
 
     static QString headerText(int column);
+
+signals:
+    // A committed entry was out of its column's range and not stored; message says so.
+    void entryRefused(const QString& message);
 
 private:
     // The number of rows the profile asks for now (50 without a profile).

@@ -8,6 +8,7 @@
 #include "CProfile.h"
 #include "CSectionDataModel.h"
 #include "CVardexDoc.h"
+#include "Messages.h"
 #include "ViewRefresher.h"
 
 namespace vardex {
@@ -17,6 +18,10 @@ CSectionDataView::CSectionDataView(CVardexDoc& doc, QWidget* parent)
     setObjectName(QStringLiteral("sectionDataTable"));
     m_model = new CSectionDataModel(doc, this);
     setModel(m_model);
+    // Told once the editor has closed and the focus has settled.
+    connect(
+        m_model, &CSectionDataModel::entryRefused, this,
+        [this](const QString& message) { showWarning(this, message); }, Qt::QueuedConnection);
 
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);

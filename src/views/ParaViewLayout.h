@@ -50,6 +50,10 @@ constexpr int kPointLabel = 1050;     // 序号
 constexpr int kPointTime = 1051;      // T:
 constexpr int kPointAmplitude = 1052; // A:
 constexpr int kPointVelocity = 1053;  // V:
+// The captions of T: and A:, which read F: and A: while the spectrum is shown (numbers of
+// ours; the original layout leaves its captions unnumbered).
+constexpr int kPointTimeCaption = 1201;
+constexpr int kPointAmplitudeCaption = 1202;
 
 // The statistics cells, row by row (声速, 幅度, 频率), column by column.
 constexpr int kStatisticsCells[3][5] = {

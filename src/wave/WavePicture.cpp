@@ -38,7 +38,7 @@ std::vector<PictureText> wavePictureTexts(const CProfile& profile, const MeasPoi
         {{537, 170}, utf8(strprintf("采样长度:%d", kWaveSamples))},
         {{537, 200}, utf8(strprintf("发射电压:%dV", profile.transmitVoltage()))},
         {{537, 230}, utf8("零声时:" + formatFixed(profile.timeCorrection(), 2) + "us")},
-        {{537, 260}, utf8("采样周期:" + formatFixed(profile.samplingPeriod(), 1) + "us")},
+        {{537, 260}, utf8("采样周期:" + formatFixed(profile.samplingPeriod(), 2) + "us")},
     };
 }
 

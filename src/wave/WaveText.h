@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MeasPoint.h"
+#include "WriteResult.h"
 
 class QString;
 
@@ -19,15 +20,10 @@ std::string waveText(const std::uint8_t (&wave)[kWaveSamples]);
 // followed by ".txt", in the chosen folder ("/d/wave.dat" and "/d/wave" both give "/d/wave.txt").
 QString waveTextFilePath(const QString& chosenPath);
 
-enum class WaveTextResult {
-    Written,     // the samples, or an empty file when there is no current point
-    CannotOpen,  // the file could not be created; nothing was written
-    WriteFailed, // the file could not be completed; an existing file is as it was
-};
-
 // Writes the current point's wave of profile (which may be null) to path, replacing any file
-// there. The text replaces the file only once it is complete.
-WaveTextResult writeWaveTextFile(const CProfile* profile, const QString& path,
-                                 std::string* error = nullptr);
+// there, through OutputFile (see AtomicFile.h): the text replaces a file only once it is
+// complete. Done (the samples, or an empty file when there is no current point), or the
+// failure with its kind and message.
+WriteResult writeWaveTextFile(const CProfile* profile, const QString& path);
 
 } // namespace vardex

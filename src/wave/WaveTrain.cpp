@@ -15,8 +15,8 @@
 
 #include "BitmapWriter.h"
 #include "CProfile.h"
-#include "GbkText.h"
 #include "PictureFile.h"
+#include "PointFields.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -40,7 +40,7 @@ QFont labelFont() {
 }
 
 QString labelText(const MeasPoint& point) {
-    return QString::fromStdString(gbkToUtf8(fieldBytes(point.label, kLabelBytes)));
+    return QString::fromStdString(pointLabelText(point));
 }
 
 // The label with its top-left corner at (x, top).
@@ -48,29 +48,53 @@ void drawLabel(QPainter& painter, const MeasPoint& point, int x, int top) {
     painter.drawText(x, top + painter.fontMetrics().ascent(), labelText(point));
 }
 
-// The trace and the fills of one row, with the painter's pen: a polyline through the 513
-// corners (60 + i, y[i − 1]) with y[−1] = y[0], ending at (572, y[511]), and a vertical fill
-// line at each column whose left corner lies on the filled side of the baseline.
-void drawTrace(QPainter& painter, const CProfile& profile, const WaveRowStyle& style,
-               const MeasPoint& point, int yb) {
-    const std::array<int, kWaveSamples> y =
-        waveRowColumns(profile, point, style.delayNormalise, yb);
+// The trace and the fills of one row: a polyline through the 513 corners (60 + i, y[i − 1])
+// with y[−1] = y[0], ending at (572, y[511]), and a vertical fill line at each column whose
+// left corner lies on the filled side of the baseline.
+struct TraceShape {
     QPoint corners[kWaveSamples + 1];
     QLine fills[kWaveSamples];
     int fillCount = 0;
+};
+
+void shapeTrace(TraceShape& shape, const CProfile& profile, const WaveRowStyle& style,
+                const MeasPoint& point, int yb) {
+    const std::array<int, kWaveSamples> y =
+        waveRowColumns(profile, point, style.delayNormalise, yb);
+    shape.fillCount = 0;
     int previous = y[0];
     for (int i = 0; i < kWaveSamples; ++i) {
         const int x = kWaveTraceLeft + i;
-        corners[i] = QPoint(x, previous);
+        shape.corners[i] = QPoint(x, previous);
         if (style.fillEnabled && previous != yb &&
             (style.fillSide == 0 ? previous >= yb : previous <= yb))
-            fills[fillCount++] = QLine(x, previous, x, yb);
+            shape.fills[shape.fillCount++] = QLine(x, previous, x, yb);
         previous = y[i];
     }
-    corners[kWaveSamples] = QPoint(kWaveTraceLeft + kWaveSamples, previous);
-    if (fillCount)
-        painter.drawLines(fills, fillCount);
-    painter.drawPolyline(corners, kWaveSamples + 1);
+    shape.corners[kWaveSamples] = QPoint(kWaveTraceLeft + kWaveSamples, previous);
+}
+
+// With the painter's pen.
+void drawShape(QPainter& painter, const TraceShape& shape) {
+    if (shape.fillCount)
+        painter.drawLines(shape.fills, shape.fillCount);
+    painter.drawPolyline(shape.corners, kWaveSamples + 1);
+}
+
+void drawTrace(QPainter& painter, const CProfile& profile, const WaveRowStyle& style,
+               const MeasPoint& point, int yb) {
+    TraceShape shape;
+    shapeTrace(shape, profile, style, point, yb);
+    drawShape(painter, shape);
+}
+
+// A one-pixel cosmetic pen of colour, with flat caps and mitred corners: the traces' pen.
+// Round joins and wide pens go through the path stroker, several times slower on a trace
+// of 512 corners.
+QPen tracePen(const QColor& colour) {
+    QPen pen(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
 }
 
 } // namespace
@@ -116,9 +140,7 @@ void drawWaveRows(QPainter& painter, const CProfile& profile, const WaveRowStyle
         return;
 
     painter.save();
-    QPen pen(painter.pen().color(), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
+    painter.setPen(tracePen(painter.pen().color()));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(labelFont());
     const std::vector<MeasPoint>& points = profile.points();
@@ -145,32 +167,37 @@ void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle&
     painter.setFont(labelFont());
     painter.setPen(textColour);
     drawLabel(painter, point, 10, rowTop + 5);
-    painter.setPen(QPen(penColour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    drawTrace(painter, profile, style, point, rowTop + kWaveRowHeight / 2);
+    // Two pixels wide: the one-pixel trace at the four corners of a 2 × 2 square, as thick
+    // as a 2-pixel pen and as quick as the thin one.
+    painter.setPen(tracePen(penColour));
+    TraceShape shape;
+    shapeTrace(shape, profile, style, point, rowTop + kWaveRowHeight / 2);
+    for (const QPoint offset : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+        painter.translate(offset);
+        drawShape(painter, shape);
+        painter.translate(-offset);
+    }
     painter.restore();
 }
 
-bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, int depthRequest,
-                           const std::string& path, std::string* error,
-                           const std::function<bool(int done, int total)>& progress) {
+WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style,
+                                  int depthRequest, const std::string& path,
+                                  const std::function<bool(int done, int total)>& progress) {
     const std::optional<PictureFormat> format = pictureFormatForPath(path);
-    if (!format) {
-        if (error)
-            *error = strprintf("不能保存为这种图片格式:%s(可以保存为 %s)", path.c_str(),
-                               writablePictureExtensions());
-        return false;
-    }
+    if (!format)
+        return WriteResult::failed(WriteFailure::WriteFailed, path,
+                                   strprintf("不能保存为这种图片格式:%s(可以保存为 %s)",
+                                             path.c_str(), writablePictureExtensions()));
     const int n = profile.pointCount();
-    if (n <= 0) {
-        if (error)
-            *error = "没有测点,没有可保存的波列图片。";
-        return false;
-    }
+    if (n <= 0)
+        return WriteResult::failed(WriteFailure::WriteFailed, path,
+                                   "没有测点,没有可保存的波列图片。");
     const int height = kWaveRowHeight * n;
     PictureFileWriter writer;
-    if (!writer.open(path, *format, kWaveTrainPictureWidth, height,
-                     bitmapBitsForRequest(depthRequest), error))
-        return false;
+    if (WriteResult opened = writer.open(path, *format, kWaveTrainPictureWidth, height,
+                                         bitmapBitsForRequest(depthRequest));
+        !opened)
+        return opened;
 
     // The bands go in the order the format stores its rows: a bitmap from the bottom up, a PNG
     // from the top down. Each band draws every row that can reach it (the clip test sees the
@@ -190,11 +217,9 @@ bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, i
         const int drawTop = std::max(0, top - kBandMargin);
         const int drawBottom = std::min(height, bottom + kBandMargin);
         QImage band(kWaveTrainPictureWidth, drawBottom - drawTop, QImage::Format_RGB32);
-        if (band.isNull()) {
-            if (error)
-                *error = "内存不足,无法绘制波列图片。";
-            return false;
-        }
+        if (band.isNull())
+            return WriteResult::failed(WriteFailure::WriteFailed, path,
+                                       "内存不足,无法绘制波列图片。");
         band.fill(Qt::white);
         {
             QPainter painter(&band);
@@ -204,18 +229,17 @@ bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, i
                 QRect(0, top - drawTop - swing, kWaveTrainPictureWidth, bottom - top + 2 * swing),
                 -drawTop);
         }
-        if (!writer.writeBand(band.copy(0, top - drawTop, kWaveTrainPictureWidth, bottom - top),
-                              error))
-            return false;
+        if (WriteResult written =
+                writer.writeBand(band.copy(0, top - drawTop, kWaveTrainPictureWidth, bottom - top));
+            !written)
+            return written;
         const int done = writer.bottomUp() ? height - top : bottom;
         if (progress && !progress(done, height)) {
             writer.cancel();
-            if (error)
-                *error = "已取消。";
-            return false;
+            return WriteResult::failed(WriteFailure::Interrupted, path, "已取消。");
         }
     }
-    return writer.finish(error);
+    return writer.finish();
 }
 
 } // namespace vardex

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "MeasPoint.h"
+#include "WriteResult.h"
 
 class QPainter;
 
@@ -60,9 +61,9 @@ std::array<int, kWaveSamples> waveRowColumns(const CProfile& profile, const Meas
 void drawWaveRows(QPainter& painter, const CProfile& profile, const WaveRowStyle& style,
                   const QRect& area, int originY);
 
-// The single row index with its label in textColour and its trace and fills in a solid
-// two-pixel pen of penColour, over what is there. An index that designates no point draws
-// nothing.
+// The single row index with its label in textColour and its trace and fills two pixels
+// wide in penColour (the thin trace drawn at the corners of a 2 × 2 square), over what is
+// there. An index that designates no point draws nothing.
 void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle& style, int index,
                  const QColor& textColour, const QColor& penColour, int originY);
 
@@ -70,10 +71,11 @@ void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle&
 // shift, written in the format path asks for (PictureFile.h): a PNG, or a bitmap at
 // depthRequest (see BitmapWriter.h). It is drawn and written a band at a time, so its size is
 // bounded only by the file format, not by memory. progress(done, total) is called between
-// bands; returning false stops and leaves no file. False with a message in error when nothing
-// was written (also for a path naming another picture format).
-bool writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style, int depthRequest,
-                           const std::string& path, std::string* error = nullptr,
-                           const std::function<bool(int done, int total)>& progress = {});
+// bands; returning false stops (WriteFailure::Interrupted) and leaves no file. Done, or the
+// failure with its kind and message when nothing was written (also for a path naming another
+// picture format).
+WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style,
+                                  int depthRequest, const std::string& path,
+                                  const std::function<bool(int done, int total)>& progress = {});
 
 } // namespace vardex

@@ -1,9 +1,10 @@
-// Bad input through the whole window: every class of damaged raw data file is opened with
-// File > Open and picked in the panel's list. A refused file is told with a message and
-// leaves the loaded test; a file that loads is shown everywhere the user looks — the
-// panel's fields and read-outs, the table's cells, the chart, the wave pictures, the report
-// pages, the CSV, the Word and Excel cells and the wave text — without a crash and without
-// a "nan" or "inf" in any text.
+// Bad input through the whole window: every class of damaged raw data file, and every kind
+// of file that is no raw data file, is opened with File > Open and picked in the panel's
+// list. A refused file is told with a message ("不是原始数据文件: …" for what is no raw
+// data file) and leaves the loaded test; a file that loads is shown everywhere the user
+// looks — the panel's fields and read-outs, the table's cells, the chart, the wave pictures,
+// the report pages, the CSV, the Word and Excel cells and the wave text — without a crash
+// and without a "nan" or "inf" in any text.
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -15,9 +16,14 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QTest>
+#include <condition_variable>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "BadRawFiles.h"
@@ -28,10 +34,12 @@
 #include "CPrintParamDlg.h"
 #include "CSectionDataView.h"
 #include "CSingleWaveCtrl.h"
+#include "CVardexApp.h"
 #include "CVardexDoc.h"
 #include "CVardexView.h"
 #include "CWSView.h"
 #include "CsvExport.h"
+#include "Deadline.h"
 #include "ExcelSheetExport.h"
 #include "GbkText.h"
 #include "OfficeCommandFixture.h"
@@ -153,7 +161,6 @@ protected:
         ReportRenderer renderer(&doc, PrintSettings::inFolder(dir.path()));
         const int pages = renderer.pageCount();
         EXPECT_GE(pages, 3);
-        renderer.preparePrinting();
         for (int page = 1; page <= pages; ++page) {
             RecordingPageCanvas canvas;
             renderer.printPage(canvas, page);
@@ -175,16 +182,16 @@ protected:
                 seen.add("wave picture", t.text);
         EXPECT_FALSE(makeWavePicture(&p).isNull());
         const QString text = QString::fromStdString(dir.file("wave.txt"));
-        EXPECT_EQ(writeWaveTextFile(&p, text), WaveTextResult::Written);
+        EXPECT_TRUE(writeWaveTextFile(&p, text));
         const std::vector<std::uint8_t> written = TempDir::read(text.toStdString());
         seen.add("wave text", std::string(written.begin(), written.end()));
         if (p.pointCount() <= 100) { // the picture of 32 767 rows is a benchmark's business
             for (bool normalise : {false, true}) {
                 WaveRowStyle style;
                 style.delayNormalise = normalise;
-                std::string error;
-                EXPECT_TRUE(writeWaveTrainPicture(p, style, 24, dir.file("train.bmp"), &error))
-                    << error;
+                const WriteResult written =
+                    writeWaveTrainPicture(p, style, 24, dir.file("train.bmp"));
+                EXPECT_TRUE(written) << written.message;
             }
         }
     }
@@ -238,6 +245,11 @@ TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTex
                           c.refused ? MessageKind::Error : MessageKind::Warning);
                 EXPECT_TRUE(messages.shown[0].text.contains(QFileInfo(path).fileName()))
                     << how << ": " << messages.shown[0].text.toStdString();
+                if (c.notRaw()) {
+                    EXPECT_TRUE(
+                        messages.shown[0].text.contains(QStringLiteral("不是原始数据文件: ")))
+                        << how << ": " << messages.shown[0].text.toStdString();
+                }
             } else {
                 EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
             }
@@ -325,7 +337,6 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
 
         ReportRenderer renderer(&doc, from);
         const int pages = renderer.pageCount();
-        renderer.preparePrinting();
         for (int page = 1; page <= pages; ++page) {
             RecordingPageCanvas canvas;
             renderer.printPage(canvas, page);
@@ -333,13 +344,12 @@ TEST_F(BadInput, EveryDamagedSettingsFileGivesDefinedPagesAndDialogFields) {
                 seen.add("report page " + std::to_string(page), t);
         }
         if (c.startsAtIntEnd) { // counted on past the int's end, not wrapped
-            renderer.setCurrentPrintPage(2);
-            EXPECT_EQ(renderer.pageNumberText(),
+            RecordingPageCanvas canvas;
+            EXPECT_EQ(ReportPage(renderer.plan(), renderer.settings(), canvas, 2).pageNumberText(),
                       "共" + std::to_string(pages + 2147483646LL) + "页 第2147483648页");
         }
-        std::string error;
-        EXPECT_EQ(writeReportPdf(renderer, dir.file("r.pdf"), &error), ReportOutcome::Done)
-            << error;
+        const WriteResult written = writeReportPdf(renderer, dir.file("r.pdf"));
+        EXPECT_TRUE(written) << written.message;
 
         CPrintParamDlg dialog(from);
         seen.addWidgets("print parameters", dialog);
@@ -400,4 +410,50 @@ TEST_F(BadTemplate, EveryDamagedWordTemplateIsToldAndLeavesTheLastReport) {
         EXPECT_EQ(TempDir::read(report), lastReport);
         EXPECT_TRUE(shell.opened.empty());
     }
+}
+
+// `vardex /dev/zero` and its kind: inputs without an end given on the command line. The
+// window comes up with the refusal told (a device), or with the test a FIFO's writer sent
+// before it kept the pipe open; none holds the window.
+TEST_F(BadInput, EndlessInputsOnTheCommandLineDoNotHoldTheWindow) {
+    const std::vector<std::uint8_t> whole = serializeProfile(smallGridTest());
+    const std::string fifo = dir.file("held.CS");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0 && ::write(fd, whole.data(), whole.size()) != ssize_t(whole.size()))
+            ADD_FAILURE() << "the FIFO's writer could not send the file";
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        if (fd >= 0)
+            ::close(fd);
+    });
+    for (const std::string& input : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo}) {
+        SCOPED_TRACE(input);
+        messages.shown.clear();
+        const Deadline bound(std::chrono::seconds(60), "the window's start with " + input);
+        CVardexApp app;
+        ASSERT_TRUE(app.InitInstance({"vardex", QString::fromStdString(input)}));
+        EXPECT_TRUE(app.mainFrame()->isVisible());
+        if (input == fifo) {
+            ASSERT_NE(app.document().currentProfile(), nullptr);
+            EXPECT_EQ(app.document().currentProfile()->pointCount(), 12);
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            EXPECT_EQ(app.document().currentProfile(), nullptr);
+            ASSERT_EQ(messages.count(MessageKind::Error), 1);
+            EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("不是原始数据文件: ") +
+                                                        QString::fromStdString(input)))
+                << messages.shown[0].text.toStdString();
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    writer.join();
 }

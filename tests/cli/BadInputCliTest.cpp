@@ -1,13 +1,22 @@
-// Bad input through vardex-cli: every class of damaged raw data file given to every command
-// that reads one. A refused file gives exit 1, one line on stderr and nothing else; a file
-// that loads gives exit 0, its warnings on stderr, valid JSON, and no "nan" or "inf" in any
-// text printed or written (the CSV files). And the damaged Word templates of export docx.
+// Bad input through vardex-cli: every class of damaged raw data file, and every kind of file
+// that is no raw data file, given to every command that reads one. A refused file gives
+// exit 1, one line on stderr ("不是原始数据文件: …" for what is no raw data file) and
+// nothing else; a file that loads gives exit 0, its warnings on stderr, valid JSON, and no
+// "nan" or "inf" in any text printed or written (the CSV files). And the damaged Word
+// templates of export docx.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 
 #include "BadRawFiles.h"
 #include "CliRunner.h"
@@ -56,13 +65,13 @@ TEST(BadInputCli, EveryDamagedFileIsRefusedOrPrintedWithoutNonFiniteTexts) {
             {"points", file},
             {"points", file, "--json", "--waves"},
             {"points", file, "--csv"},
-            {"edit", file, "-o", out(".CS"), "--json", "--select", "0", "--sound-time", "0=12.5"},
+            {"edit", file, "-o", out(".CS"), "--json", "--select", "1", "--sound-time", "1=12.5"},
             {"report", file, "-o", out(".pdf")},
             {"export", "csv", file, "-o", out(".csv")},
             {"export", "xlsx", file, "-o", out(".xlsx")},
             {"export", "docx", file, "-o", out(".docx")},
-            {"wave", file, "--point", "0", "--text", out(".txt")},
-            {"wave", file, "--point", "0", "--bmp", out(".bmp")},
+            {"wave", file, "--point", "1", "--text", out(".txt")},
+            {"wave", file, "--point", "1", "--bmp", out(".bmp")},
         };
         if (c.bytes.size() < 100 * kRecordBytes) { // not the picture of 32 767 rows
             commands.push_back({"wavetrain", file, "-o", out(".bmp"), "--fill", "negative"});
@@ -79,6 +88,10 @@ TEST(BadInputCli, EveryDamagedFileIsRefusedOrPrintedWithoutNonFiniteTexts) {
                 EXPECT_EQ(r.code, 1) << line;
                 EXPECT_TRUE(r.oneErrorLine()) << line << r.err;
                 EXPECT_TRUE(r.out.empty()) << line;
+                if (c.notRaw()) {
+                    EXPECT_NE(r.err.find("不是原始数据文件: " + file), std::string::npos)
+                        << line << r.err;
+                }
                 continue;
             }
             EXPECT_EQ(r.code, 0) << line << r.err;
@@ -118,5 +131,101 @@ TEST(BadInputCli, DamagedWordTemplatesAreRefusedWithTheirReason) {
         EXPECT_EQ(r.code, 1) << name << r.err;
         EXPECT_TRUE(r.oneErrorLine()) << name << r.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << name;
+    }
+}
+
+namespace {
+
+// A FIFO at path whose writer sends a whole raw data file and keeps the pipe open until the
+// end of the scope.
+class HeldFifo {
+public:
+    HeldFifo(const std::string& path, std::vector<std::uint8_t> bytes) : m_path(path) {
+        ::mkfifo(path.c_str(), 0600);
+        m_writer = std::thread([this, bytes = std::move(bytes)] {
+            const int fd = ::open(m_path.c_str(), O_WRONLY);
+            for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+                if (n <= 0)
+                    break;
+                at += std::size_t(n);
+            }
+            std::unique_lock lock(m_mutex);
+            m_done.wait(lock, [this] { return m_release; });
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~HeldFifo() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_release = true;
+        }
+        m_done.notify_all();
+        // A command that never opened the FIFO leaves the writer waiting in its open.
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    std::string m_path;
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_release = false;
+};
+
+} // namespace
+
+// Inputs without an end: devices, and a FIFO whose writer sent a whole file and keeps the
+// pipe open. Every command comes back within its bound: a device is refused as no raw data
+// file, the FIFO's file is read.
+TEST(BadInputCli, EndlessInputsEndForEveryCommand) {
+    ::signal(SIGPIPE, SIG_IGN);
+    TempDir dir, runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const std::vector<std::uint8_t> whole = serializeProfile(smallGridTest());
+    auto commands = [&](const std::string& file, const std::string& tag) {
+        return std::vector<std::vector<std::string>>{
+            {"info", file},
+            {"points", file, "--csv"},
+            {"edit", file, "-o", dir.file(tag + ".CS"), "--distance", "250"},
+            {"report", file, "-o", dir.file(tag + ".pdf")},
+            {"export", "csv", file, "-o", dir.file(tag + ".csv")},
+            {"wave", file, "--point", "1", "--text", dir.file(tag + ".txt")},
+            {"wavetrain", file, "-o", dir.file(tag + ".bmp")},
+        };
+    };
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        std::vector<std::future<CliResult>> running;
+        for (const auto& args : commands(device, "device"))
+            running.push_back(std::async(std::launch::async, [args] {
+                return runCli(args, CliRun{false, 30});
+            }));
+        for (auto& run : running) {
+            const CliResult r = run.get();
+            ASSERT_FALSE(r.timedOut) << device << ": the command did not come back";
+            EXPECT_EQ(r.code, 1) << device;
+            EXPECT_NE(r.err.find("不是原始数据文件: "), std::string::npos) << r.err;
+        }
+    }
+    std::vector<std::unique_ptr<HeldFifo>> fifos;
+    std::vector<std::future<CliResult>> running;
+    const std::size_t count = commands("", "").size();
+    for (std::size_t k = 0; k < count; ++k) { // each command reads a FIFO of its own
+        const std::string tag = "fifo" + std::to_string(k);
+        const std::string fifo = dir.file(tag + ".CS.in");
+        fifos.push_back(std::make_unique<HeldFifo>(fifo, whole));
+        running.push_back(std::async(std::launch::async, [args = commands(fifo, tag)[k]] {
+            return runCli(args, CliRun{false, 30});
+        }));
+    }
+    for (auto& run : running) {
+        const CliResult r = run.get();
+        ASSERT_FALSE(r.timedOut) << "a command did not come back from the FIFO";
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
     }
 }

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "CliRunner.h"
 #include "ProfileBuilder.h"
@@ -114,13 +118,13 @@ TEST(CliContract, EditsOutsideThePointsAreUsageErrors) {
     std::string in = writeSimulated(dir, "in.CS", 5);
     std::string out = dir.file("out.CS");
     const std::vector<std::string> cases[] = {
-        {"--sound-time", "5=80"}, // the setter would ignore it silently
+        {"--sound-time", "6=80"}, // the setter would ignore it silently
         {"--amplitude", "7=80"},
-        {"--point-distance", "5=250"},
-        {"--select", "5"},
+        {"--point-distance", "6=250"},
+        {"--select", "6"},
         {"--delete"},                  // no point selected yet
-        {"--select", "2", "--insert"}, // a middle point: the menus do not offer it
-        {"--select", "4", "--delete", "--sound-time", "4=80"}, // the point went
+        {"--select", "3", "--insert"}, // a middle point: the menus do not offer it
+        {"--select", "5", "--delete", "--sound-time", "5=80"}, // the point went
     };
     for (const auto& edits : cases) {
         std::vector<std::string> args{"edit", in, "-o", out};
@@ -177,4 +181,178 @@ TEST(CliContract, FailedSaveGivesExitOneAndKeepsNothingHalfWritten) {
     CliResult sim = runCli({"simulate", "-o", dir.path()}); // a folder is no file
     EXPECT_EQ(sim.code, 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
+}
+
+namespace {
+
+// The words of a message that are not Chinese: ASCII words of two letters or more, once the
+// paths and arguments of the command, option names, file names and the names of formats,
+// units and programs are taken out.
+std::string foreignWords(std::string line, const std::vector<std::string>& args,
+                         const std::string& folder) {
+    std::vector<std::string> known = args;
+    known.push_back(folder);
+    std::sort(known.begin(), known.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& k : known)
+        for (std::size_t at; !k.empty() && (at = line.find(k)) != std::string::npos;)
+            line.replace(at, k.size(), 1, ' ');
+    static const std::set<std::string> allowed = {"vardex-cli", "QT_QPA_PLATFORM",
+                                                  "GBK",        "UTF-8",
+                                                  "JSON",       "CSV",
+                                                  "PDF",        "Word",
+                                                  "Excel",      "docx",
+                                                  "xlsx",       "csv",
+                                                  "km/s",       "dB",
+                                                  "us",         "mm",
+                                                  "OUT",        "FILE",
+                                                  "info",       "points",
+                                                  "edit",       "simulate",
+                                                  "wave",       "wavetrain",
+                                                  "report",     "export"};
+    auto isWordChar = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
+    };
+    for (std::size_t i = 0; i < line.size();) {
+        if (!isWordChar(line[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && isWordChar(line[end]))
+            ++end;
+        const std::string token = line.substr(i, end - i);
+        i = end;
+        const bool option = token.rfind("--", 0) == 0;
+        const bool fileName = token.find('.') != std::string::npos && token.back() != '.';
+        if (option || fileName || allowed.count(token))
+            continue;
+        for (std::size_t k = 0; k + 1 < token.size(); ++k)
+            if (std::isalpha(static_cast<unsigned char>(token[k])) &&
+                std::isalpha(static_cast<unsigned char>(token[k + 1])))
+                return token;
+    }
+    return {};
+}
+
+} // namespace
+
+// Under cron, ssh or CI (no XDG_RUNTIME_DIR) as anywhere: every failure of every command is
+// one line of ours on stderr, with no note of Qt's, and the drawing commands that succeed
+// say nothing at all. The private runtime folder a drawing command makes for itself is gone
+// when it ends.
+TEST(CliContract, EveryFailureIsOneLineOfOursAlsoWithoutARuntimeFolder) {
+    TempDir dir, tmp;
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv privateTmp("TMPDIR", tmp.path().c_str());
+    const std::string in = writeSimulated(dir, "in.CS");
+    const std::string missing = dir.file("missing.CS");
+    const std::string gone = dir.file("不存在的文件夹");
+    const std::vector<std::string> failures[] = {
+        // usage
+        {},
+        {"bogus"},
+        {"info"},
+        {"info", in, "--bogus"},
+        {"points", in, "--waves"},
+        {"edit", in, "-o", dir.file("x.CS"), "--time-correction", "3.4e38"},
+        {"edit", in, "-o", dir.file("x.CS"), "--member", "一二三四五六七八九十"},
+        {"simulate", "-o", dir.file("x.CS"), "--points", "0"},
+        {"wave", in, "--point", "999", "--bmp", dir.file("w.bmp")},
+        {"wavetrain", in},
+        {"report", in},
+        {"export", "pdf", in, "-o", dir.file("x.pdf")},
+        // input files
+        {"info", missing},
+        {"points", missing, "--csv"},
+        {"edit", missing, "-o", dir.file("x.CS")},
+        {"wave", missing, "--point", "1", "--bmp", dir.file("w.bmp")},
+        {"wavetrain", missing, "-o", dir.file("t.bmp")},
+        {"report", missing, "-o", dir.file("r.pdf")},
+        {"export", "docx", missing, "-o", dir.file("r.docx")},
+        {"report", in, "-o", dir.file("r.pdf"), "--settings", dir.file("missing.ini")},
+        {"export", "docx", in, "-o", dir.file("r.docx"), "--template", dir.file("missing.docx")},
+        // outputs
+        {"edit", in, "-o", gone + "/x.CS", "--distance", "250"},
+        {"simulate", "-o", gone + "/x.CS"},
+        {"wave", in, "--point", "1", "--text", gone + "/w.txt"},
+        {"wave", in, "--point", "1", "--bmp", gone + "/w.bmp"},
+        {"wavetrain", in, "-o", gone + "/t.bmp"},
+        {"report", in, "-o", gone + "/r.pdf"},
+        {"export", "docx", in, "-o", gone + "/r.docx"},
+        {"export", "xlsx", in, "-o", gone + "/r.xlsx"},
+        {"export", "csv", in, "-o", gone + "/r.csv"},
+    };
+    for (const auto& args : failures) {
+        const CliResult r = runCli(args);
+        std::string shown;
+        for (const std::string& a : args)
+            shown += a + " ";
+        EXPECT_NE(r.code, 0) << shown;
+        EXPECT_TRUE(r.oneErrorLine()) << shown << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("vardex-cli", 0), 0u) << shown << "\n" << r.err;
+        EXPECT_EQ(foreignWords(r.err, args, dir.path()), "") << shown << "\n" << r.err;
+    }
+
+    const std::vector<std::string> drawing[] = {
+        {"wave", in, "--point", "1", "--bmp", dir.file("w.bmp")},
+        {"wavetrain", in, "-o", dir.file("t.bmp")},
+        {"report", in, "-o", dir.file("r.pdf")},
+    };
+    for (const auto& args : drawing) {
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.code, 0) << args[0] << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    // A platform that cannot start is one line too.
+    ScopedEnv badPlatform("QT_QPA_PLATFORM", "no-such-platform");
+    const CliResult broken = runCli({"report", in, "-o", dir.file("broken.pdf")});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_TRUE(broken.oneErrorLine()) << broken.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("broken.pdf")));
+
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
+// "--" ends the options: what follows is a file, also when its name begins with "-".
+TEST(CliContract, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    SimulationOptions o;
+    o.points = 7;
+    ASSERT_TRUE(writeProfile(simulateProfile(o), dir.file("-pile.CS")).ok());
+    ASSERT_TRUE(writeProfile(simulateProfile(o), dir.file("--json")).ok());
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"info", "--", "-pile.CS"}, 0},
+        {{"info", "--json", "--", "-pile.CS"}, 0},
+        {{"info", "--", "--json"}, 0}, // a file named --json, shown as text
+        {{"points", "--csv", "--", "-pile.CS"}, 0},
+        {{"edit", "-o", "-edited.CS", "--sound-time", "1=50", "--", "-pile.CS"}, 0},
+        {{"wave", "--point", "2", "--text", "wave.txt", "--", "-pile.CS"}, 0},
+        {{"export", "csv", "-o", "points.csv", "--", "-pile.CS"}, 0},
+        {{"info", "-pile.CS"}, 2},                 // without "--" an unknown option
+        {{"info", "--", "-pile.CS", "--json"}, 2}, // a second file
+        {{"info", "--"}, 2},                       // no file at all
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(c.args, {.cwd = dir.path()});
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        EXPECT_EQ(r.code, c.code) << shown << r.err;
+        if (c.code != 0) {
+            EXPECT_TRUE(r.oneErrorLine()) << shown << r.err;
+        }
+    }
+    EXPECT_NE(runCli({"info", "--", "--json"}, {.cwd = dir.path()}).out.find("测点数"),
+              std::string::npos);
+    EXPECT_EQ(
+        runCli({"info", "--json", "--", "-pile.CS"}, {.cwd = dir.path()}).json()["file"].toString(),
+        "-pile.CS");
+    CProfile edited;
+    ASSERT_TRUE(readProfile(edited, dir.file("-edited.CS")).loaded);
+    EXPECT_EQ(edited.points()[0].soundTime, 50.0f);
 }

@@ -168,9 +168,10 @@ TEST(CliOutput, PointsJsonAndCsvGiveEveryStoredValueBack) {
     for (int i = 0; i < 40; ++i) {
         const MeasPoint& m = p.points()[i];
         QJsonObject j = points[i].toObject();
-        EXPECT_EQ(keys(j),
-                  sorted({"index", "label", "position", "distance", "soundTime", "amplitude",
-                          "frequency", "velocity", "psd", "waveDelay", "abnormal", "wave"}));
+        EXPECT_EQ(keys(j), sorted({"point", "index", "label", "position", "distance", "soundTime",
+                                   "amplitude", "frequency", "velocity", "psd", "waveDelay",
+                                   "abnormal", "wave"}));
+        EXPECT_EQ(j["point"].toInt(), i + 1); // as the table counts, and as options take it
         EXPECT_EQ(j["index"].toInt(), i);
         EXPECT_EQ(j["label"].toString().toStdString(), std::string(m.label));
         EXPECT_EQ(f(j["position"]), m.position);

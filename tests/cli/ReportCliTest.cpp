@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 #include "CliRunner.h"
 #include "GbkText.h"
@@ -65,21 +68,37 @@ TEST(ReportCli, PdfPagesMatchInfoAndTextsComeFromTheSettings) {
 
 TEST(ReportCli, Refusals) {
     PileFile f;
+    // Settings that name no readable file say what stands there instead.
+    ASSERT_EQ(::mkfifo(f.dir.file("fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink(f.dir.file("loop-b.ini"), f.dir.file("loop-a.ini"));
+    std::filesystem::create_symlink(f.dir.file("loop-a.ini"), f.dir.file("loop-b.ini"));
+    std::filesystem::create_directory(f.dir.file("folder.ini"));
+    const std::string pdf = f.dir.file("r.pdf");
     struct Case {
         std::vector<std::string> args;
         int code;
+        std::string says; // a part of the message; empty: not checked
     } cases[] = {
-        {{"report", f.path}, 2},                                     // no -o
-        {{"report", "-o", f.dir.file("r.pdf")}, 2},                  // no file
-        {{"report", f.path, "-o", f.dir.file("r.pdf"), "--bad"}, 2}, // unknown option
-        {{"report", f.dir.file("none.CS"), "-o", f.dir.file("r.pdf")}, 1},
-        {{"report", f.path, "-o", f.dir.file("r.pdf"), "--settings", f.dir.file("none.ini")}, 1},
-        {{"report", f.path, "-o", f.dir.file("no/such/folder/r.pdf")}, 1},
+        {{"report", f.path}, 2, ""},                     // no -o
+        {{"report", "-o", pdf}, 2, ""},                  // no file
+        {{"report", f.path, "-o", pdf, "--bad"}, 2, ""}, // unknown option
+        {{"report", f.dir.file("none.CS"), "-o", pdf}, 1, ""},
+        {{"report", f.path, "-o", pdf, "--settings", f.dir.file("none.ini")},
+         1,
+         "打印参数文件不存在"},
+        {{"report", f.path, "-o", pdf, "--settings", "/dev/null"}, 1, "是一个设备"},
+        {{"report", f.path, "-o", pdf, "--settings", f.dir.file("fifo.ini")}, 1, "命名管道"},
+        {{"report", f.path, "-o", pdf, "--settings", f.dir.file("loop-a.ini")},
+         1,
+         "成环的符号链接"},
+        {{"report", f.path, "-o", pdf, "--settings", f.dir.file("folder.ini")}, 1, "文件夹"},
+        {{"report", f.path, "-o", f.dir.file("no/such/folder/r.pdf")}, 1, ""},
     };
     for (const Case& c : cases) {
         CliResult r = runCli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.back();
         EXPECT_NE(r.err.find("vardex-cli report"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(f.dir.file("r.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }

@@ -244,7 +244,8 @@ TEST(FaultInjection, SaveOverAReadOnlyFileFailsAndKeepsIt) {
 }
 
 // A FIFO nobody writes to (a file replaced by one between the folder's listing and the
-// pick): refused at once as holding nothing, instead of waiting for a writer for ever.
+// pick): refused after a short wait for a writer as holding nothing, instead of waiting for
+// one for ever.
 TEST(FaultInjection, FifoWithoutAWriterIsRefusedWithoutWaiting) {
     TempDir dir;
     const std::string path = dir.file("pipe.CS");

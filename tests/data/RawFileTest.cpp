@@ -174,11 +174,16 @@ TEST(RawFile, FailedSaveKeepsTheOldFile) {
     auto failing = [](int step) {
         FileOps ops = systemFileOps();
         int writes = 0;
-        if (step == 0)
+        if (step == 0) { // neither an unnamed nor a named temporary file
+            ops.makeUnnamed = [](const char*, unsigned) {
+                errno = EACCES;
+                return -1;
+            };
             ops.makeTemp = [](char*) {
                 errno = EACCES;
                 return -1;
             };
+        }
         if (step == 1) // full disk after the first chunk
             ops.write = [writes](int fd, const void* d, std::size_t n) mutable -> ssize_t {
                 if (writes++ > 0) {
@@ -203,9 +208,14 @@ TEST(RawFile, FailedSaveKeepsTheOldFile) {
                 errno = EXDEV;
                 return -1;
             };
+        if (step == 5) // the complete temporary file cannot be given its name
+            ops.giveName = [](int, const char*) {
+                errno = EMLINK;
+                return -1;
+            };
         return ops;
     };
-    for (int step = 0; step < 5; ++step) {
+    for (int step = 0; step < 6; ++step) {
         const WriteResult saved =
             writeFileAtomically(path, bytes.data(), bytes.size(), failing(step));
         EXPECT_FALSE(saved.ok()) << step;

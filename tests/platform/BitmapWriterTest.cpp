@@ -140,11 +140,11 @@ TEST(BitmapWriter, BandsMakeTheSameFile) {
     ASSERT_TRUE(writeBitmapFile(24, img, dir.file("whole.bmp")));
 
     BitmapFileWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.open(dir.file("bands.bmp"), 7, 10, 24, &error)) << error;
-    ASSERT_TRUE(writer.writeBandBottomUp(img.copy(0, 6, 7, 4), &error));
-    ASSERT_TRUE(writer.writeBandBottomUp(img.copy(0, 0, 7, 6), &error));
-    ASSERT_TRUE(writer.finish(&error)) << error;
+    ASSERT_TRUE(writer.open(dir.file("bands.bmp"), 7, 10, 24));
+    ASSERT_TRUE(writer.writeBandBottomUp(img.copy(0, 6, 7, 4)));
+    ASSERT_TRUE(writer.writeBandBottomUp(img.copy(0, 0, 7, 6)));
+    const WriteResult finished = writer.finish();
+    ASSERT_TRUE(finished) << finished.message;
     EXPECT_EQ(TempDir::read(dir.file("bands.bmp")), TempDir::read(dir.file("whole.bmp")));
 }
 
@@ -158,33 +158,34 @@ TEST(BitmapWriter, ReplacingAnExistingFileLeavesNothingOfIt) {
 
 TEST(BitmapWriter, FailuresAreReturnedWithAMessage) {
     TempDir dir;
-    std::string error;
     // No such folder; a folder in place of the file; an empty picture.
-    EXPECT_FALSE(writeBitmapFile(32, smallPicture(), dir.file("none/x.bmp"), &error));
-    EXPECT_THAT(error, testing::HasSubstr("none/x.bmp"));
+    WriteResult r = writeBitmapFile(32, smallPicture(), dir.file("none/x.bmp"));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.kind, WriteFailure::CannotCreate);
+    EXPECT_THAT(r.message, testing::HasSubstr("none/x.bmp"));
     std::filesystem::create_directory(dir.file("folder.bmp"));
-    error.clear();
-    EXPECT_FALSE(writeBitmapFile(32, smallPicture(), dir.file("folder.bmp"), &error));
-    EXPECT_FALSE(error.empty());
-    error.clear();
-    EXPECT_FALSE(writeBitmapFile(32, QImage(), dir.file("empty.bmp"), &error));
-    EXPECT_FALSE(error.empty());
+    r = writeBitmapFile(32, smallPicture(), dir.file("folder.bmp"));
+    EXPECT_EQ(r.kind, WriteFailure::NotAFile);
+    EXPECT_FALSE(r.message.empty());
+    r = writeBitmapFile(32, QImage(), dir.file("empty.bmp"));
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.message.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("empty.bmp")));
 
     // A picture whose file would pass the 4 GiB of the size field is refused before a byte
     // is written; so is a file given fewer rows than it announced, and the target stays.
     BitmapFileWriter writer;
-    error.clear();
-    EXPECT_FALSE(writer.open(dir.file("huge.bmp"), 40000, 40000, 32, &error));
-    EXPECT_THAT(error, testing::HasSubstr("40000"));
+    r = writer.open(dir.file("huge.bmp"), 40000, 40000, 32);
+    EXPECT_FALSE(r);
+    EXPECT_THAT(r.message, testing::HasSubstr("40000"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("huge.bmp")));
 
     std::string kept = dir.file("kept.bmp");
     TempDir::write(kept, {1, 2, 3});
-    ASSERT_TRUE(writer.open(kept, 5, 3, 24, &error));
-    ASSERT_TRUE(writer.writeBandBottomUp(smallPicture().copy(0, 1, 5, 2), &error));
-    EXPECT_FALSE(writer.writeBandBottomUp(smallPicture(), &error)); // three more rows: too many
-    EXPECT_FALSE(writer.finish(&error));
+    ASSERT_TRUE(writer.open(kept, 5, 3, 24));
+    ASSERT_TRUE(writer.writeBandBottomUp(smallPicture().copy(0, 1, 5, 2)));
+    EXPECT_FALSE(writer.writeBandBottomUp(smallPicture())); // three more rows: too many
+    EXPECT_FALSE(writer.finish());
     EXPECT_EQ(TempDir::read(kept), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
         << "no temporary file is left behind";

@@ -15,10 +15,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,6 +52,9 @@ struct Writer {
     const char* name;
     std::function<bool(const std::string& path, std::string& error)> write;
     bool createsFolder = false; // makes a missing folder of its path (the settings file)
+    // Writes its path twice (the Word document: the template's copy first, then the
+    // report): a stream gets both.
+    bool writesTwice = false;
 };
 
 std::set<std::string> listing(const std::string& folder) {
@@ -155,27 +160,36 @@ protected:
              true},
             {"wave picture",
              [&p](const std::string& path, std::string& error) {
-                 return writeBitmapFile(24, makeWavePicture(&p), path, &error);
+                 const WriteResult r = writeBitmapFile(24, makeWavePicture(&p), path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"small picture", // held whole in the file's buffer until the end
              [](const std::string& path, std::string& error) {
                  QImage picture(40, 30, QImage::Format_RGB32);
                  picture.fill(Qt::blue);
-                 return writeBitmapFile(32, picture, path, &error);
+                 const WriteResult r = writeBitmapFile(32, picture, path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"wave-train picture",
              [&p](const std::string& path, std::string& error) {
-                 return writeWaveTrainPicture(p, WaveRowStyle(), 24, path, &error);
+                 const WriteResult r = writeWaveTrainPicture(p, WaveRowStyle(), 24, path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"wave text",
              [&p](const std::string& path, std::string& error) {
-                 return writeWaveTextFile(&p, QString::fromStdString(path), &error) ==
-                        WaveTextResult::Written;
+                 const WriteResult r = writeWaveTextFile(&p, QString::fromStdString(path));
+                 error = r.message;
+                 return r.ok();
              }},
             {"PDF",
              [this](const std::string& path, std::string& error) {
                  ReportRenderer renderer(&doc, PrintSettings::inFolder(inputs.path()));
-                 return writeReportPdf(renderer, path, &error) == ReportOutcome::Done;
+                 const WriteResult r = writeReportPdf(renderer, path);
+                 error = r.message;
+                 return r.ok();
              }},
             {"Word document",
              [this, templatePath](const std::string& path, std::string& error) {
@@ -183,7 +197,8 @@ protected:
                  const WriteResult r = exportWordReport(doc, word.get(), {templatePath, path});
                  error = r.message;
                  return r.ok();
-             }},
+             },
+             false, true},
             {"Excel workbook",
              [this](const std::string& path, std::string& error) {
                  auto excel = office::createXlsxExcelApplication();
@@ -268,8 +283,8 @@ TEST_F(WriterFaults, PathsThatCannotTakeTheFileAreRefusedAndLeaveWhatWasThere) {
     }
 }
 
-// A FIFO where the file goes: the writer replaces it by the file or refuses, and never
-// waits for a reader of the FIFO.
+// A FIFO where the file goes: the writer writes into it once a reader comes, and refuses
+// after a short wait when none does; it never waits for a reader for ever.
 TEST_F(WriterFaults, AFifoInPlaceOfTheFileIsReplacedOrRefusedWithoutWaiting) {
     ::signal(SIGPIPE, SIG_IGN);
     for (const Writer& w : writers()) {
@@ -310,5 +325,127 @@ TEST_F(WriterFaults, AReadOnlyFileIsRefusedAndKept) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(TempDir::read(target), kOld);
         EXPECT_EQ(listing(dir.path()), std::set<std::string>{"target"});
+    }
+}
+
+namespace {
+
+// Everything that comes out of fd until its writers close it, read by a thread.
+class Drain {
+public:
+    explicit Drain(std::function<int()> open)
+        : m_thread([this, open = std::move(open)] {
+              const int fd = open();
+              char buffer[65536];
+              ssize_t n;
+              while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+                  m_bytes.append(buffer, std::size_t(n));
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~Drain() { bytes(); }
+    const std::string& bytes() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_bytes;
+    }
+
+private:
+    std::string m_bytes;
+    std::thread m_thread;
+};
+
+std::string slurp(const std::string& path) {
+    const std::vector<std::uint8_t> b = TempDir::read(path);
+    return {b.begin(), b.end()};
+}
+
+bool isLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+// Every writer against the paths that are not a plain file: a device node (a node of our
+// own when run as root, which must stay a node), /dev/null, a FIFO with a reader, "-" and
+// /dev/stdout on a pipe, links to a name that does not exist yet, a loop of links, and a
+// file with two names. Streams get the file as it would be written (compared by its first
+// bytes: documents carry the time they were made), links lead to the file, a loop is
+// refused, both names of a file see the new content.
+TEST_F(WriterFaults, EveryWriterFollowsTheOutputPolicy) {
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        std::string error;
+        ASSERT_TRUE(w.write(dir.file("reference"), error)) << error;
+        const std::string reference = slurp(dir.file("reference"));
+        ASSERT_GT(reference.size(), 8u);
+        auto sameFile = [&](const std::string& bytes, const std::string& where) {
+            EXPECT_GT(bytes.size(), 8u) << where;
+            EXPECT_EQ(bytes.substr(0, 8), reference.substr(0, 8)) << where;
+        };
+
+        EXPECT_TRUE(w.write("/dev/null", error)) << error;
+        if (::geteuid() == 0) {
+            const std::string node = dir.file("null-node");
+            ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            EXPECT_TRUE(w.write(node, error)) << error;
+            struct stat st;
+            ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
+            ::unlink(node.c_str());
+        }
+        // The streams: a FIFO with a reader, and standard output on a pipe.
+        const std::string fifo = dir.file("fifo");
+        for (const std::string& out : {fifo, std::string("-"), std::string("/dev/stdout")}) {
+            if (w.writesTwice)
+                break;
+            std::unique_ptr<Drain> reader;
+            int savedOut = -1;
+            if (out == fifo) {
+                ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                reader = std::make_unique<Drain>([&] { return ::open(fifo.c_str(), O_RDONLY); });
+            } else {
+                std::fflush(stdout);
+                int pipe[2];
+                ASSERT_EQ(::pipe(pipe), 0);
+                savedOut = ::dup(1);
+                ::dup2(pipe[1], 1);
+                ::close(pipe[1]);
+                reader = std::make_unique<Drain>([fd = pipe[0]] { return fd; });
+            }
+            const bool ok = w.write(out, error);
+            if (savedOut >= 0) { // the pipe's last writer goes: the reader meets its end
+                ::dup2(savedOut, 1);
+                ::close(savedOut);
+            }
+            EXPECT_TRUE(ok) << out << ": " << error;
+            sameFile(reader->bytes(), out);
+            ::unlink(fifo.c_str());
+        }
+        std::filesystem::create_symlink("second", dir.file("first"));
+        std::filesystem::create_symlink("made", dir.file("second"));
+        EXPECT_TRUE(w.write(dir.file("first"), error)) << error;
+        sameFile(slurp(dir.file("made")), "through links");
+        EXPECT_TRUE(isLink(dir.file("first")) && isLink(dir.file("second")));
+
+        std::filesystem::create_symlink("loop-b", dir.file("loop-a"));
+        std::filesystem::create_symlink("loop-a", dir.file("loop-b"));
+        error.clear();
+        EXPECT_FALSE(w.write(dir.file("loop-a"), error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(isLink(dir.file("loop-a")) && isLink(dir.file("loop-b")));
+
+        TempDir::write(dir.file("one"), kOld);
+        std::filesystem::create_hard_link(dir.file("one"), dir.file("two"));
+        EXPECT_TRUE(w.write(dir.file("one"), error)) << error;
+        sameFile(slurp(dir.file("two")), "the other name");
+        EXPECT_EQ(std::filesystem::hard_link_count(dir.file("one")), 2u);
+
+        EXPECT_EQ(listing(dir.path()),
+                  (std::set<std::string>{"reference", "first", "second", "made", "loop-a", "loop-b",
+                                         "one", "two"}));
     }
 }

@@ -9,6 +9,7 @@
 #include "CIniFile.h"
 #include "GbkText.h"
 #include "PrintSettings.h"
+#include "ReportSettings.h"
 #include "SettingsFile.h"
 #include "TempDir.h"
 
@@ -93,6 +94,44 @@ TEST(IniFile, FileIsGbkWithCrLfLinesAndSkipsLinesWithBrackets) {
     EXPECT_EQ(s.readSettingText("委托单位"), "乙"); // the "[" line is never a key
     EXPECT_EQ(s.readSettingText("工程名称"), "嘯园");
     EXPECT_EQ(s.readSettingInt("打印页眉"), 1);
+}
+
+TEST(IniFile, Utf8FilesAreReadAsUtf8AndOthersAsGbk) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string lines = "[Data]\n打印页眉=1\n页眉内容=桩基检测\n委托单位=某建设集团\n"
+                              "检测单位地址=文一路1号\n起始页码=3\n";
+    auto crlf = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\r\n");
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string client, address; // as read
+    } cases[] = {
+        {"GBK, as the dialog writes it", utf8ToGbk(crlf(lines)), "某建设集团", "文一路1号"},
+        {"UTF-8, as a Linux editor saves it", lines, "某建设集团", "文一路1号"},
+        {"UTF-8 with a byte-order mark", bom + crlf(lines), "某建设集团", "文一路1号"},
+        // One line in GBK makes the file GBK: its UTF-8 lines find nothing.
+        {"mixed", lines + utf8ToGbk("委托单位=乙\n"), "乙", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir::write(dir.file("printini.ini"),
+                       std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+        const PrintSettings file = PrintSettings::inFolder(dir.path());
+        EXPECT_EQ(file.readSettingText("委托单位"), c.client);
+        const ReportSettings report = ReportSettings::read(file);
+        EXPECT_EQ(report.text("委托单位"), c.client);
+        EXPECT_EQ(report.text("地址"), c.address);
+        if (!c.address.empty()) {
+            EXPECT_TRUE(report.printHeader);
+            EXPECT_EQ(report.headerText, "桩基检测");
+            EXPECT_EQ(report.startPage, 3);
+        }
+    }
 }
 
 TEST(IniFile, NameMatchesWithoutLetterCaseForReadingAndWriting) {

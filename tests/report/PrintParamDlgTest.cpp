@@ -83,9 +83,11 @@ TEST(PrintParamDlg, OpensWithTheFilesValuesAndSwitches) {
 TEST(PrintParamDlg, OkWritesTheWholeFileInOrder) {
     TempDir dir;
     CPrintParamDlg dlg(PrintSettings::inFolder(dir.path()));
-    // No file: empty fields, lists without a selection, everything enabled.
+    // No file: empty fields, lists without a selection, everything enabled; pages are
+    // numbered from 1.
     EXPECT_EQ(at<QComboBox>(dlg, 1115)->currentIndex(), -1);
     EXPECT_TRUE(dlg.control(1116)->isEnabled());
+    EXPECT_EQ(at<QLineEdit>(dlg, 1087)->text(), QStringLiteral("1"));
     at<QCheckBox>(dlg, 1034)->click();
     at<DialogSpinButton>(dlg, 1084)->setPosition(15);
     EXPECT_EQ(at<QLineEdit>(dlg, 1083)->text(), QStringLiteral("1.5"));

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cfloat>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,15 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "CIniFile.h"
 #include "CVardexDoc.h"
 #include "ProfileBuilder.h"
 #include "QPainterPageCanvas.h"
 #include "RawFile.h"
 #include "RecordingPageCanvas.h"
 #include "ReportRenderer.h"
+#include "SettingsFile.h"
 #include "TempDir.h"
+#include "TextFormat.h"
 
 using namespace vardex;
 
@@ -28,11 +30,9 @@ namespace {
 struct Report {
     TempDir dir;
     CVardexDoc doc;
-    std::unique_ptr<ReportRenderer> renderer;
 
-    Report() {
-        renderer = std::make_unique<ReportRenderer>(&doc, PrintSettings::inFolder(dir.path()));
-    }
+    // A print job of the document as it is now, with the folder's settings file.
+    ReportRenderer job() const { return ReportRenderer(&doc, PrintSettings::inFolder(dir.path())); }
 
     // Loads a single-column test of n points; the first `abnormal` of them have a velocity
     // of 3.0 km/s below the imported critical value 3.5, the others 4.0.
@@ -49,20 +49,12 @@ struct Report {
     }
 
     void settings(const std::vector<std::pair<std::string, std::string>>& entries) {
-        CIniFile ini;
-        ini.setFolder(dir.path());
-        ini.setFileName("printini");
-        ASSERT_TRUE(ini.openForWriting());
-        ini.writeSection("Data");
-        for (const auto& [key, value] : entries)
-            ini.writeText(key, value);
-        ASSERT_TRUE(ini.close());
+        fixtures::writeSettings(dir.path(), entries);
     }
 
-    RecordingPageCanvas page(int n) {
+    RecordingPageCanvas page(int n) const {
         RecordingPageCanvas canvas;
-        renderer->preparePrinting();
-        renderer->printPage(canvas, n);
+        job().printPage(canvas, n);
         return canvas;
     }
 };
@@ -89,29 +81,85 @@ std::vector<int> dataRowTops(const RecordingPageCanvas& c) {
 
 } // namespace
 
-TEST(ReportPages, PagePlan) {
+TEST(ReportPages, PagePlanCountsTheRowsThePagesDraw) {
+    // Page 3 takes 24 abnormal rows, each further abnormal page 34; the first data page 34
+    // rows, each further one 36.
     struct Case {
         int points, abnormal, pages, firstDataPage;
     } cases[] = {
-        {0, 0, 3, 4},   {100, 0, 5, 4}, {64, 23, 4, 4}, {64, 24, 5, 5}, {64, 56, 5, 5},
-        {64, 57, 6, 6}, {68, 0, 5, 4},  {71, 0, 5, 4},  {65, 0, 5, 4},  {64, 0, 4, 4},
+        {0, 0, 3, 4},   {1, 0, 4, 4},   {64, 0, 4, 4},      {68, 0, 4, 4},
+        {69, 0, 5, 4},  {71, 0, 5, 4},  {100, 0, 5, 4},     {140, 0, 5, 4},
+        {141, 0, 6, 4}, {64, 23, 4, 4}, {64, 24, 4, 4},     {64, 25, 5, 5},
+        {64, 58, 5, 5}, {64, 59, 6, 6}, {200, 200, 12, 10}, {400, 0, 9, 4},
     };
     for (const Case& c : cases) {
         Report r;
         r.load(c.points, c.abnormal);
-        EXPECT_EQ(r.renderer->pageCount(), c.pages) << c.points << " points, " << c.abnormal;
-        EXPECT_EQ(r.renderer->firstDataPage(), c.firstDataPage) << c.points << ", " << c.abnormal;
-        EXPECT_EQ(r.renderer->dataRowCount(), (c.points + 1) / 2);
+        const ReportRenderer job = r.job();
+        const std::string what =
+            std::to_string(c.points) + " points, " + std::to_string(c.abnormal) + " abnormal";
+        EXPECT_EQ(job.pageCount(), c.pages) << what;
+        EXPECT_EQ(job.firstDataPage(), c.firstDataPage) << what;
+        EXPECT_EQ(job.dataRowCount(), (c.points + 1) / 2) << what;
+
+        // Every page after the fixed ones holds rows, and every row is on exactly one page.
+        std::vector<int> numbers;
+        std::size_t dataRows = 0;
+        for (int page = 3; page <= job.pageCount(); ++page) {
+            const RecordingPageCanvas canvas = r.page(page);
+            const std::vector<int> onPage = abnormalNumbers(canvas);
+            const std::size_t rowsOnPage = dataRowTops(canvas).size();
+            if (page > 3) {
+                EXPECT_TRUE(!onPage.empty() || rowsOnPage > 0) << what << ", page " << page;
+            }
+            numbers.insert(numbers.end(), onPage.begin(), onPage.end());
+            dataRows += rowsOnPage;
+        }
+        std::vector<int> all(std::size_t(c.abnormal));
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = int(i) + 1;
+        EXPECT_EQ(numbers, all) << what;
+        EXPECT_EQ(dataRows, std::size_t(job.dataRowCount())) << what;
     }
     Report empty; // a document with no test loaded: three pages of decorations only
-    EXPECT_EQ(empty.renderer->pageCount(), 3);
-    EXPECT_EQ(empty.renderer->firstDataPage(), 4);
+    EXPECT_EQ(empty.job().pageCount(), 3);
+    EXPECT_EQ(empty.job().firstDataPage(), 4);
     empty.settings({{"打印页眉", "1"}, {"页眉内容", "ABC"}});
     for (int page = 1; page <= 3; ++page)
         EXPECT_EQ(empty.page(page).texts(), std::vector<std::string>{"ABC"});
     ReportRenderer none(nullptr, PrintSettings::inFolder("/nonexistent"));
     EXPECT_EQ(none.pageCount(), 0);
     EXPECT_EQ(none.dataRowCount(), 0);
+    RecordingPageCanvas outside;
+    none.printPage(outside, 1);
+    empty.job().printPage(outside, 4);
+    EXPECT_TRUE(outside.items.empty()); // a page outside the plan draws nothing
+}
+
+TEST(ReportPages, LastPageOfLargeTestsHoldsDataAndItsNumber) {
+    struct Case {
+        int points, abnormal, pages;
+    } cases[] = {
+        {1500, 40, 25},    // 750 rows: 1 + 20 data pages, 1 further abnormal page
+        {32767, 300, 468}, // 16 384 rows: 1 + 455 data pages, 9 further abnormal pages
+    };
+    for (const Case& c : cases) {
+        Report r;
+        r.load(c.points, c.abnormal);
+        r.settings({{"页码打印", "1"}, {"页码格式", "4"}, {"页码位置", "1"}});
+        const ReportRenderer job = r.job();
+        ASSERT_EQ(job.pageCount(), c.pages) << c.points;
+        const RecordingPageCanvas last = r.page(c.pages);
+        const std::vector<int> tops = dataRowTops(last);
+        ASSERT_FALSE(tops.empty()) << c.points;
+        const std::string number =
+            "共" + std::to_string(c.pages) + "页 第" + std::to_string(c.pages) + "页";
+        const CanvasItem* text = last.findText(number);
+        ASSERT_TRUE(text) << number;
+        EXPECT_GT((text->d1 + text->d2) / 2 - 100, tops.back() + 400) << c.points;
+        // The profile's last point is on it.
+        EXPECT_TRUE(last.findText(strprintf("%03d", c.points))) << c.points;
+    }
 }
 
 TEST(ReportPages, CoverHasTitleFiveRowsAndUnderlines) {
@@ -205,14 +253,13 @@ TEST(ReportPages, StatisticsBlockAndNoAbnormalPoint) {
     p->setJudgeMode(1);
     p->setVelocityCritical(3.25f);
     RecordingPageCanvas c;
-    r.renderer->pageCount();
-    r.renderer->setCurrentPrintPage(3);
-    EXPECT_EQ(r.renderer->drawStatisticsPage(c, 840, 1120), 5120);
+    const ReportRenderer job = r.job();
+    EXPECT_EQ(ReportPage(job.plan(), job.settings(), c, 3).drawStatisticsPage(840, 1120), 5120);
     const CanvasItem* title = c.findText("非金属超声波探伤仪数据分析报告");
     ASSERT_TRUE(title);
     EXPECT_EQ(std::make_tuple(title->x1, title->d1), std::make_tuple(4340, 1120));
     EXPECT_EQ(title->font, (CanvasFont{"黑体", 16}));
-    const CanvasItem* distance = c.findText("测    距(m):1500");
+    const CanvasItem* distance = c.findText("测    距(mm):1500"); // millimetres, no decimals
     ASSERT_TRUE(distance);
     EXPECT_EQ(std::make_tuple(distance->x1, distance->d1), std::make_tuple(840, 2720));
     EXPECT_TRUE(distance->font.isDefault()); // the device's default font
@@ -247,13 +294,16 @@ TEST(ReportPages, AbnormalRowsFlowOverPagesEachOnce) {
         int abnormal;
         std::vector<std::vector<int>> pages; // first and last number on pages 3, 4, ...
     } cases[] = {
-        {24, {{1, 24}, {}}},
+        {24, {{1, 24}}},
+        {58, {{1, 24}, {25, 58}}},
         {60, {{1, 24}, {25, 58}, {59, 60}}},
     };
     for (const Case& k : cases) {
         Report r;
         r.load(80, k.abnormal);
-        EXPECT_EQ(r.renderer->pageCount() - 3 - 2, int(k.pages.size()) - 1);
+        const ReportRenderer job = r.job();
+        // 80 points: 40 rows on 2 data pages after the abnormal pages.
+        EXPECT_EQ(job.pageCount(), 2 + int(k.pages.size()) + 2) << k.abnormal;
         for (std::size_t i = 0; i < k.pages.size(); ++i) {
             const int page = 3 + int(i);
             RecordingPageCanvas c = r.page(page);
@@ -274,7 +324,8 @@ TEST(ReportPages, AbnormalRowsFlowOverPagesEachOnce) {
             }
         }
         // The point table starts after the planned abnormal pages.
-        RecordingPageCanvas first = r.page(r.renderer->firstDataPage());
+        EXPECT_EQ(job.firstDataPage(), 3 + int(k.pages.size()));
+        RecordingPageCanvas first = r.page(job.firstDataPage());
         EXPECT_EQ(first.findText("序号")->d1, 1120 + 100);
     }
     // The row tops of page 4 run from 2120 down by 400.
@@ -287,6 +338,13 @@ TEST(ReportPages, AbnormalRowsFlowOverPagesEachOnce) {
     const CanvasItem* row58 = c.findText("58");
     ASSERT_TRUE(row58);
     EXPECT_EQ(row58->d1, 15320);
+    // A row cut from the next by the page break closes every column, the 测点数 column too;
+    // inside a page the next row's top rule closes that column.
+    for (int page : {3, 4}) {
+        const RecordingPageCanvas cut = r.page(page);
+        EXPECT_TRUE(cut.hasLine(840, 15720, 10920, 15720)) << page;
+        EXPECT_TRUE(cut.hasLine(2280, 15320, 10920, 15320)) << page;
+    }
 }
 
 TEST(ReportPages, AbnormalCellsMarkOnlyTheValueBelowItsCriticalValue) {
@@ -349,16 +407,15 @@ TEST(ReportPages, DataRowsFlowOverPages) {
     {
         Report r;
         r.load(68);
-        ASSERT_EQ(r.renderer->pageCount(), 5);
+        ASSERT_EQ(r.job().pageCount(), 4); // no further page: all 34 rows fit the first one
         std::vector<int> tops = dataRowTops(r.page(4));
         ASSERT_EQ(tops.size(), 34u);
         EXPECT_EQ(tops.front(), 1920);
         EXPECT_EQ(tops.back(), 15120);
-        EXPECT_TRUE(r.page(5).items.empty()); // decorations only, and none are switched on
     }
     Report r;
     r.load(71);
-    ASSERT_EQ(r.renderer->dataRowCount(), 36);
+    ASSERT_EQ(r.job().dataRowCount(), 36);
     RecordingPageCanvas first = r.page(4);
     EXPECT_EQ(dataRowTops(first).size(), 34u);
     EXPECT_TRUE(first.hasLine(840, 1120, 10920, 1120)); // the header's top rule
@@ -391,10 +448,11 @@ TEST(ReportPages, AnyPageAloneIsTheSameAsInTheWholeRun) {
                 {"页码位置", "1"},
                 {"起始页码", "1"},
                 {"页眉边距", "1.5"}});
-    const int pages = r.renderer->pageCount();
-    std::vector<RecordingPageCanvas> all;
+    const ReportRenderer job = r.job();
+    const int pages = job.pageCount();
+    std::vector<RecordingPageCanvas> all(static_cast<std::size_t>(pages));
     for (int page = 1; page <= pages; ++page)
-        all.push_back(r.page(page));
+        job.printPage(all[std::size_t(page - 1)], page);
     for (int page : {5, 3, 7, 1}) {
         Report fresh;
         fresh.load(200, 40);
@@ -425,8 +483,8 @@ TEST(ReportPages, HeaderAndFooterFollowTheirMargins) {
                 {"页脚内容", "桩基检测"},
                 {"页脚边距", "1.0"}});
     RecordingPageCanvas c = r.page(1);
-    EXPECT_EQ(r.renderer->headerMargin(), 840);
-    EXPECT_EQ(r.renderer->footerMargin(), 560);
+    EXPECT_EQ(r.job().settings().headerMargin, 840);
+    EXPECT_EQ(r.job().settings().footerMargin, 560);
     const CanvasItem* header = c.findText("ABC");
     ASSERT_TRUE(header);
     EXPECT_EQ((header->x1 + header->x2) / 2, 5800);
@@ -463,42 +521,122 @@ TEST(ReportPages, HeaderAndFooterFollowTheirMargins) {
     EXPECT_EQ(aligned.findText("F")->x1, 800);
 }
 
-TEST(ReportPages, PageNumberFormats) {
+TEST(ReportPages, PageNumberFormatsAndStartPage) {
+    const std::optional<std::string> absent;
     struct Case {
-        std::string format, start;
+        std::string format;
+        std::optional<std::string> start; // absent: no "起始页码" line
         int page;
         std::string text; // "" for no page number
     } cases[] = {
-        {"0", "1", 3, ".3."},   {"1", "5", 1, "5"},     {"1", "5", 2, "6"},
-        {"2", "1", 3, "--3--"}, {"3", "1", 3, "第3页"}, {"4", "5", 1, "共10页 第5页"},
-        {"7", "1", 3, ""},      {"-1", "1", 3, ""},
+        {"0", "1", 3, ".3."},
+        {"1", "5", 1, "5"},
+        {"1", "5", 2, "6"},
+        {"2", "1", 3, "--3--"},
+        {"3", "1", 3, "第3页"},
+        {"4", "5", 1, "共10页 第5页"},
+        {"7", "1", 3, ""},
+        {"-1", "1", 3, ""},
+        // Pages are numbered from 1 up: no start page, or the 0 of an empty dialog, is 1.
+        {"4", absent, 1, "共6页 第1页"},
+        {"4", absent, 6, "共6页 第6页"},
+        {"4", "0", 1, "共6页 第1页"},
+        {"4", "", 6, "共6页 第6页"},
+        {"4", "-3", 2, "共6页 第2页"},
+        {"4", "1", 6, "共6页 第6页"},
     };
+    Report r;
+    r.load(64, 59); // 6 pages
+    ASSERT_EQ(r.job().pageCount(), 6);
     for (const Case& k : cases) {
-        Report r;
-        r.load(64, 57); // 6 pages
-        ASSERT_EQ(r.renderer->pageCount(), 6);
-        r.settings({{"页码打印", "1"},
-                    {"页码格式", k.format},
-                    {"起始页码", k.start},
-                    {"页码位置", "1"},
-                    {"页脚边距", "1.0"}});
-        r.renderer->preparePrinting();
-        r.renderer->setCurrentPrintPage(k.page);
-        EXPECT_EQ(r.renderer->pageNumberText(), k.text) << k.format << " page " << k.page;
+        std::vector<std::pair<std::string, std::string>> entries = {
+            {"页码打印", "1"}, {"页码格式", k.format}, {"页码位置", "1"}, {"页脚边距", "1.0"}};
+        if (k.start)
+            entries.emplace_back("起始页码", *k.start);
+        r.settings(entries);
+        const ReportRenderer job = r.job();
         RecordingPageCanvas c;
-        r.renderer->drawPageNumber(c);
-        EXPECT_EQ(c.items.size(), k.text.empty() ? 0u : 1u);
+        ReportPage page(job.plan(), job.settings(), c, k.page);
+        const std::string what = k.format + " from " + k.start.value_or("(none)");
+        EXPECT_EQ(page.pageNumberText(), k.text) << what << ", page " << k.page;
+        page.drawPageNumber();
+        EXPECT_EQ(c.items.size(), k.text.empty() ? 0u : 1u) << what;
         if (!k.text.empty()) {
             EXPECT_EQ(c.items[0].font, (CanvasFont{"宋体", 10}));
             EXPECT_EQ((c.items[0].x1 + c.items[0].x2) / 2, 5650); // bottom, centred
             EXPECT_EQ((c.items[0].d1 + c.items[0].d2) / 2, 16472);
         }
     }
+    // A 9-page report without a start page numbers its pages 1 to 9 of 9.
+    Report nine;
+    nine.load(400);
+    nine.settings({{"页码打印", "1"}, {"页码格式", "4"}, {"页码位置", "1"}});
+    const ReportRenderer job = nine.job();
+    ASSERT_EQ(job.pageCount(), 9);
+    for (int page = 1; page <= 9; ++page) {
+        RecordingPageCanvas c;
+        job.printPage(c, page);
+        EXPECT_TRUE(c.findText("共9页 第" + std::to_string(page) + "页")) << page;
+    }
+    // No settings file: no page number.
     Report off;
     off.load(10);
+    RecordingPageCanvas c;
+    EXPECT_EQ(ReportPage(off.job().plan(), off.job().settings(), c, 1).pageNumberText(), "");
     off.settings({{"页码打印", "0"}, {"页码格式", "1"}});
-    off.renderer->setCurrentPrintPage(1);
-    EXPECT_EQ(off.renderer->pageNumberText(), "");
+    EXPECT_EQ(ReportPage(off.job().plan(), off.job().settings(), c, 1).pageNumberText(), "");
+}
+
+TEST(ReportPages, BottomPageNumberStaysBelowTheTablesAndClearOfTheFooter) {
+    // Pages whose lowest table row reaches as low as rows go: page 3 and a further abnormal
+    // page (24 and 34 rows), the first and a further data page (34 and 36 rows).
+    Report r;
+    r.load(200, 58);
+    ASSERT_EQ(r.job().pageCount(), 7);
+    const std::string longFooter(84, 'F'); // reaches the number's place at every alignment
+    for (const char* margin : {"0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}) {
+        for (const std::string& footer : {std::string(), std::string("桩基检测"), longFooter}) {
+            for (const char* position : {"0", "1", "2"}) {
+                r.settings({{"页码打印", "1"},
+                            {"页码格式", "3"},
+                            {"页码位置", position},
+                            {"打印页脚", footer.empty() ? "0" : "1"},
+                            {"页脚内容", footer},
+                            {"页脚边距", margin}});
+                const ReportRenderer job = r.job();
+                for (int pageNumber : {3, 4, 5, 6}) {
+                    RecordingPageCanvas page;
+                    job.printPage(page, pageNumber);
+                    const std::string what = std::string("footer margin ") + margin + ", footer '" +
+                                             footer + "', position " + position + ", page " +
+                                             std::to_string(pageNumber);
+                    const CanvasItem* number =
+                        page.findText("第" + std::to_string(pageNumber) + "页");
+                    ASSERT_TRUE(number) << what;
+                    const int centre = (number->d1 + number->d2) / 2;
+                    const int top = centre - 100, bottom = centre + 100; // 10 pt
+                    int lowestRule = 0;
+                    for (const CanvasItem& i : page.items)
+                        if (i.kind == CanvasItem::Line && i.x1 == 840)
+                            lowestRule = std::max(lowestRule, std::max(i.d1, i.d2));
+                    EXPECT_EQ(lowestRule, pageNumber >= 5 ? 15520 : 15720) << what;
+                    EXPECT_GT(top, lowestRule) << what;
+                    EXPECT_LE(bottom, 16572) << what; // inside the paper's bottom edge
+                    if (!footer.empty()) {
+                        const CanvasItem* text = page.findText(footer);
+                        ASSERT_TRUE(text) << what;
+                        const int footerCentre = (text->d1 + text->d2) / 2;
+                        // The footer is 11 pt; the two never share a line where they meet.
+                        const bool apart =
+                            bottom <= footerCentre - 110 || top >= footerCentre + 110;
+                        const bool sideBySide =
+                            footer != longFooter && std::string(position) != "1";
+                        EXPECT_TRUE(apart || sideBySide) << what;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ReportPages, PageNumberPositionsAndNoOverlapWithHeaderOrFooter) {

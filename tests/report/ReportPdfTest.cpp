@@ -70,8 +70,8 @@ TEST(ReportPdf, PagesAndChineseTextReadBack) {
     const int pages = renderer.pageCount();
     ASSERT_GE(pages, 5);
     const std::string pdf = f.dir.file("r.pdf");
-    std::string error;
-    ASSERT_EQ(writeReportPdf(renderer, pdf, &error), ReportOutcome::Done) << error;
+    const WriteResult written = writeReportPdf(renderer, pdf);
+    ASSERT_TRUE(written) << written.message;
 
     const std::string info = run("pdfinfo '" + pdf + "'");
     const std::size_t at = info.find("Pages:");
@@ -98,19 +98,20 @@ TEST(ReportPdf, FailedOrCancelledWriteKeepsTheOldFile) {
     const std::string pdf = f.dir.file("r.pdf");
     TempDir::write(pdf, {'o', 'l', 'd'});
     int calls = 0;
-    EXPECT_EQ(writeReportPdf(renderer, pdf, nullptr,
+    EXPECT_EQ(writeReportPdf(renderer, pdf,
                              [&](int done, int total) {
                                  ++calls;
                                  EXPECT_LE(done, total);
                                  return done < 3;
-                             }),
-              ReportOutcome::Cancelled);
+                             })
+                  .kind,
+              WriteFailure::Interrupted);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(TempDir::read(pdf), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 
-    std::string error;
-    EXPECT_EQ(writeReportPdf(renderer, f.dir.file("missing/r.pdf"), &error), ReportOutcome::Failed);
-    EXPECT_FALSE(error.empty());
+    const WriteResult missing = writeReportPdf(renderer, f.dir.file("missing/r.pdf"));
+    EXPECT_EQ(missing.kind, WriteFailure::CannotCreate);
+    EXPECT_FALSE(missing.message.empty());
 }
 
 TEST(ReportPdf, PreviewShowsEveryPageAndTheSettingsOfTheMoment) {

@@ -2,10 +2,12 @@
 // The classes of bad raw data files every reader of them is fed (the window's open and its
 // list pick, the command-line tool): too short, impossible point counts, a folder, a file
 // that cannot be read, invalid GBK in every text field, non-finite and huge values in every
-// float field, extreme integers, wave delays and sampling-period codes. Each case is built
-// in code from a small grid test (4 rows of 3 points) made by the simulator, and says
-// whether the reader refuses it or loads it with a warning. Also the check that a text a
-// user sees holds no "nan" or "inf" of printf.
+// float field, extreme integers, wave delays and sampling-period codes; raw files cut inside
+// a record or run on after their last one; and what is no raw data file at all: devices, a
+// socket, texts, pictures, PDF, archives and office documents (OtherFormats.h). Each case is
+// built in code, mostly from a small grid test (4 rows of 3 points) made by the simulator,
+// and says whether the reader refuses it or loads it with a warning. Also the check that a
+// text a user sees holds no "nan" or "inf" of printf.
 
 #include <cctype>
 #include <cmath>
@@ -15,10 +17,14 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "CProfile.h"
+#include "OtherFormats.h"
 #include "RawFile.h"
 #include "Simulator.h"
 #include "TempDir.h"
@@ -26,12 +32,15 @@
 namespace vardex::fixtures {
 
 struct BadRawFile {
-    enum class Place { File, Folder, Unreadable, Missing, Fifo };
+    // Fifo: nobody writes to it. Device: bytes holds the device's path. Socket: a Unix socket.
+    enum class Place { File, Folder, Unreadable, Missing, Fifo, Device, Socket };
     std::string name; // also the file's name, with ".CS"
     std::vector<std::uint8_t> bytes;
     Place place = Place::File;
     bool refused = false; // the reader refuses it (else it loads)
     bool warned = false;  // it loads with a warning
+    // Refused as no raw data file: the message is "不是原始数据文件: …".
+    bool notRaw() const { return refused && place != Place::Missing && place != Place::Unreadable; }
 };
 
 // 12 points in 4 rows of 3, or in one column (a pile, whose PSD is computed).
@@ -207,6 +216,27 @@ inline std::vector<BadRawFile> badRawFiles() {
                          h.velocityObviousAbnormal = std::nanf("");
                          h.amplitudeObviousAbnormal = inf;
                      })});
+    // Raw files that ended early or run on: they load with their warning.
+    std::vector<std::uint8_t> cutInRecord = good;
+    cutInRecord.resize(kHeaderBytes + 5 * kRecordBytes + 100);
+    std::vector<std::uint8_t> runsOnWithText = good;
+    for (char c : other::repeated("trailing text after the last record\n", 3000))
+        runsOnWithText.push_back(std::uint8_t(c));
+    std::vector<std::uint8_t> runsOnWithZeros = good;
+    runsOnWithZeros.resize(good.size() + 65536, 0);
+    cases.push_back({"cut-inside-a-record", cutInRecord, Place::File, false, true});
+    cases.push_back({"runs-on-with-text", runsOnWithText, Place::File, false, true});
+    cases.push_back({"runs-on-with-zeros", runsOnWithZeros, Place::File, false, true});
+
+    // No raw data file at all.
+    for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"})
+        cases.push_back({std::string("device-") + (device + 5),
+                         std::vector<std::uint8_t>(device, device + std::strlen(device)),
+                         Place::Device, true});
+    cases.push_back({"socket", {}, Place::Socket, true});
+    for (const OtherFormat& f : otherFormats())
+        cases.push_back(
+            {f.name, std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end()), Place::File, true});
     return cases;
 }
 
@@ -221,6 +251,17 @@ inline std::string placeBadRawFile(const BadRawFile& c, const TempDir& dir) {
         return path;
     if (c.place == BadRawFile::Place::Fifo) {
         ::mkfifo(path.c_str(), 0600);
+        return path;
+    }
+    if (c.place == BadRawFile::Place::Device)
+        return std::string(c.bytes.begin(), c.bytes.end());
+    if (c.place == BadRawFile::Place::Socket) { // the socket's file stays after the close
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(fd);
         return path;
     }
     TempDir::write(path, c.bytes);

@@ -114,7 +114,7 @@ TEST(ParaViewLayoutTest, PanelLayoutPlacesItsControls) {
     EXPECT_FALSE(layout.control<QListWidget>(kFileList)->isSortingEnabled());
     EXPECT_EQ(layout.control(kProjectName)->geometry(), QRect(215, 18, 124, 20));
     EXPECT_NE(layout.control<DialogDatePicker>(kTestDate), nullptr);
-    EXPECT_EQ(layout.control(kPointVelocity)->geometry(), QRect(289, 605, 51, 23));
+    EXPECT_EQ(layout.control(kPointVelocity)->geometry(), QRect(289, 606, 56, 23));
 
     // The three radio pairs are independent groups.
     QButtonGroup* mode = layout.buttonGroup(kBuiltInMode);
@@ -128,7 +128,7 @@ TEST(ParaViewLayoutTest, PanelLayoutPlacesItsControls) {
     EXPECT_NE(layout.control<QCheckBox>(kInvert), nullptr);
 
     // Every statistics cell is a centred read-only edit at its column.
-    const int columns[] = {70, 124, 177, 229, 280};
+    const int columns[] = {70, 123, 173, 224, 275};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 5; ++c) {
             auto* cell = layout.control<QLineEdit>(kStatisticsCells[r][c]);

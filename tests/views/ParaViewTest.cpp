@@ -2,6 +2,8 @@
 // as the main frame routes them: formats, editable states by mode, typed values, the
 // date, the file list, the read-outs and the analysis area's buttons.
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,6 +22,7 @@
 #include "CSingleWaveCtrl.h"
 #include "CVardexDoc.h"
 #include "DialogDatePicker.h"
+#include "Messages.h"
 #include "ParaViewLayout.h"
 #include "ProfileBuilder.h"
 #include "RawFile.h"
@@ -274,13 +278,109 @@ TEST(ParaViewTest, TextsAreStoredAsTypedAndCutToTheirField) {
     EXPECT_EQ(t.profile().memberName(), "2号桩");
     EXPECT_TRUE(t.profile().isModified());
 
-    // 试块名称 holds 19 bytes: 12 Chinese characters are cut to 9 when editing ends.
+    // 试块名称 holds 19 bytes: of 12 Chinese characters the field takes 9, and says why.
     t.type(kMemberName, "");
     t.edit(kMemberName)
         ->insert(QStringLiteral("一二三四五六七八九十百千")); // as an input method does
+    EXPECT_EQ(t.text(kMemberName), QStringLiteral("一二三四五六七八九"));
     EXPECT_EQ(t.profile().memberName(), "一二三四五六七八九");
+    EXPECT_TRUE(t.edit(kMemberName)->toolTip().contains("19"));
     QTest::keyClick(t.edit(kMemberName), Qt::Key_Return);
     EXPECT_EQ(t.text(kMemberName), QStringLiteral("一二三四五六七八九"));
+    // The last byte takes one more Latin letter, nothing after it.
+    QTest::keyClicks(t.edit(kMemberName), "ab");
+    EXPECT_EQ(t.profile().memberName(), "一二三四五六七八九a");
+
+    // A character GBK cannot hold never reaches the file (it would become "?").
+    t.type(kProjectName, "");
+    t.edit(kProjectName)->insert(QStringLiteral("桥😀墩"));
+    EXPECT_EQ(t.text(kProjectName), QStringLiteral("桥墩"));
+    EXPECT_EQ(t.profile().projectName(), "桥墩");
+}
+
+TEST(ParaViewTest, NumbersOutsideTheirRangeAreRefused) {
+    struct Recorder : MessagePresenter {
+        QStringList shown;
+        void show(QWidget*, MessageKind, const QString& text) override { shown << text; }
+    } messages;
+    MessagePresenter* previous = installMessagePresenter(&messages);
+
+    struct Case {
+        int field;
+        const char* keys;
+        const char* words; // in the message
+    };
+    const Case cases[] = {
+        {kTimeCorrection, "1500", "声时修正须在 -1000 到 1000 us 之间，输入的“1500”未被采用"},
+        {kTimeCorrection, "3.4e38", "声时修正"},
+        {kDistance, "40000", "测距须在 0 到 32767 mm 之间"},
+        {kVelocityObviousAbnormal, "25", "声速判定值须在 0 到 20 km/s 之间"},
+        {kAmplitudeObviousAbnormal, "-150", "幅度判定值须在 -100 到 300 dB 之间"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Panel t;
+        t.open();
+        const float correction = t.profile().timeCorrection();
+        const int distance = t.profile().distance();
+        const float velocityLimit = t.profile().velocityObviousAbnormal();
+        const float amplitudeLimit = t.profile().amplitudeObviousAbnormal();
+        const QString before = t.text(c.field);
+        messages.shown.clear();
+
+        t.type(c.field, c.keys);
+        // Out of range the text stays as typed, in red; the stored value is the one from
+        // before the edit, not the last keystroke's that was in range ("150").
+        EXPECT_EQ(t.text(c.field), QString::fromUtf8(c.keys));
+        EXPECT_NE(t.edit(c.field)->palette().color(QPalette::Text),
+                  t.panel.form()->palette().color(QPalette::Text));
+        EXPECT_FLOAT_EQ(t.profile().timeCorrection(), correction);
+        EXPECT_EQ(t.profile().distance(), distance);
+        EXPECT_FLOAT_EQ(t.profile().velocityObviousAbnormal(), velocityLimit);
+        EXPECT_FLOAT_EQ(t.profile().amplitudeObviousAbnormal(), amplitudeLimit);
+        EXPECT_TRUE(messages.shown.isEmpty());
+
+        // The end of the edit refuses it with a message and shows the stored value again.
+        QTest::keyClick(t.edit(c.field), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].contains(QString::fromUtf8(c.words)))
+            << messages.shown[0].toStdString();
+        EXPECT_EQ(t.text(c.field), before);
+        EXPECT_EQ(t.edit(c.field)->palette().color(QPalette::Text),
+                  t.panel.form()->palette().color(QPalette::Text));
+    }
+
+    // Within range every keystroke still applies; the limits hold in 引入 too.
+    Panel t;
+    t.open();
+    t.type(kTimeCorrection, "-999.5");
+    EXPECT_FLOAT_EQ(t.profile().timeCorrection(), -999.5f);
+    QTest::keyClick(t.edit(kTimeCorrection), Qt::Key_Return);
+    t.button(kImportedMode)->click();
+    const float critical = t.profile().stats().velocityCritical;
+    messages.shown.clear();
+    t.type(kVelocityCritical, "21");
+    EXPECT_FLOAT_EQ(t.profile().stats().velocityCritical, critical);
+    QTest::keyClick(t.edit(kVelocityCritical), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.shown.size(), 1);
+    t.type(kAmplitudeAdjacent, "88.5");
+    EXPECT_FLOAT_EQ(t.profile().stats().amplitudeAdjacent, 88.5f);
+
+    // A value out of range that the file already holds shows as it is; visiting its field
+    // without typing refuses nothing and keeps it.
+    Panel u;
+    u.open();
+    u.profile().setTimeCorrection(3.4e38f);
+    EXPECT_EQ(u.text(kTimeCorrection), QString::asprintf("%.2f", 3.4e38f));
+    messages.shown.clear();
+    u.type(kTimeCorrection, "");
+    u.edit(kDistance)->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_FLOAT_EQ(u.profile().timeCorrection(), 3.4e38f);
+    installMessagePresenter(previous);
 }
 
 TEST(ParaViewTest, DateIsReadFromItsPositionsAndStoredAsPicked) {
@@ -436,4 +536,61 @@ TEST(ParaViewTest, AnalysisButtonsDriveTheSingleWaveControl) {
     EXPECT_TRUE(t.panel.singleWave()->display().negativeFill);
     EXPECT_TRUE(t.panel.singleWave()->display().invert);
     EXPECT_EQ(shown.count(), 4);
+}
+
+TEST(ParaViewTest, SpectrumReadOutsShowFrequencyAndLevelUnderTheMouse) {
+    Panel t;
+    t.open();
+    // Point 1 rings at 78.125 kHz (bin 64 at 0.4 us).
+    MeasPoint* m = t.profile().editablePoint(0);
+    for (int i = 0; i < kWaveSamples; ++i)
+        m->wave[i] = std::uint8_t(std::lround(127.5 + 90.0 * std::sin(2 * M_PI * 16 * i / 512.0)));
+    t.panel.resize(360, 700);
+    t.panel.show();
+    CSingleWaveCtrl* ctrl = t.panel.singleWave();
+    QWidget* client = ctrl->viewport();
+    auto moveTo = [&](int x) {
+        const QPointF at(x, 40);
+        QMouseEvent e(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(client, &e);
+    };
+
+    // With the mouse elsewhere: the highest bar, the point's main frequency, at 0 dB.
+    t.button(kSpectrum)->click();
+    EXPECT_EQ(t.text(kPointTimeCaption), "F:");
+    EXPECT_EQ(t.text(kPointAmplitudeCaption), "A:");
+    EXPECT_EQ(t.text(kPointTime), "78.1kHz");
+    EXPECT_EQ(t.text(kPointAmplitude), "0.0dB");
+    EXPECT_EQ(t.text(kPointLabel), "001");
+    EXPECT_EQ(t.text(kPointVelocity), QString::asprintf("%.3f", t.profile().points()[0].velocity));
+
+    // Over the spectrum: the bar under the mouse, far below the peak.
+    moveTo(200);
+    const SpectrumReading r = spectrumReadingAt(ctrl->magnitudes(), client->size(), 0.4f, 200);
+    ASSERT_TRUE(r.valid);
+    EXPECT_GT(r.frequencyKHz, 250.0);
+    EXPECT_EQ(t.text(kPointTime), QString::asprintf("%.1fkHz", r.frequencyKHz));
+    EXPECT_TRUE(t.text(kPointAmplitude).startsWith("-")) << t.text(kPointAmplitude).toStdString();
+    EXPECT_TRUE(t.text(kPointAmplitude).endsWith("dB"));
+    // Over the slider strip, and after leaving: the peak again.
+    moveTo(client->width() - 5);
+    EXPECT_EQ(t.text(kPointTime), "78.1kHz");
+    moveTo(200);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(ctrl, &leave);
+    EXPECT_EQ(t.text(kPointTime), "78.1kHz");
+
+    // A point selected while the spectrum shows: its own spectrum is read (a flat wave: the
+    // frequency of the bar, no level to give).
+    t.profile().selectPoint(1);
+    moveTo(100);
+    EXPECT_TRUE(t.text(kPointTime).endsWith("kHz"));
+    EXPECT_EQ(t.text(kPointAmplitude), "-∞dB");
+
+    // Back in the time domain the read-outs are the point's values again.
+    t.button(kTimeDomain)->click();
+    EXPECT_EQ(t.text(kPointTimeCaption), "T:");
+    EXPECT_EQ(t.text(kPointTime), QString::asprintf("%.2f", t.profile().points()[1].soundTime));
+    EXPECT_EQ(t.text(kPointAmplitude), "100.00");
 }

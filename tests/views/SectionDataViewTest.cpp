@@ -14,6 +14,7 @@
 #include "CSectionDataModel.h"
 #include "CSectionDataView.h"
 #include "CVardexDoc.h"
+#include "Messages.h"
 #include "ProfileBuilder.h"
 #include "TempDir.h"
 
@@ -257,6 +258,55 @@ TEST_F(SectionDataView, TypedTextFollowsTheLenientNumberRule) {
     // Read-only cells refuse a commit.
     EXPECT_FALSE(view.model()->setData(view.model()->index(1, 6), QString("9")));
     EXPECT_FALSE(view.model()->setData(view.model()->index(1, 0), QString("9")));
+}
+
+TEST_F(SectionDataView, EntriesOutsideTheirRangeAreRefusedWithAMessage) {
+    CProfile* p = open({4, 4, 4});
+    struct Recorder : MessagePresenter {
+        QStringList shown;
+        void show(QWidget*, MessageKind, const QString& text) override { shown << text; }
+    } messages;
+    MessagePresenter* previous = installMessagePresenter(&messages);
+    struct Case {
+        int column;
+        const char* typed;
+        bool stored;
+        const char* words; // in the message of a refused entry
+    };
+    const Case cases[] = {
+        {3, "32767", true, nullptr},
+        {3, "32768", false, "测距须在 0 到 32767 mm 之间"},
+        {3, "-1", false, "测距"},
+        {4, "100000", true, nullptr},
+        {4, "100000.5", false, "声时须在 0 到 100000 us 之间"},
+        {4, "-0.5", false, "声时"},
+        {4, "3.4e38", false, "“3.4e38”未被采用"},
+        {5, "-100", true, nullptr},
+        {5, "300", true, nullptr},
+        {5, "300.01", false, "幅度须在 -100 到 300 dB 之间"},
+        {5, "-1e9", false, "幅度"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QModelIndex cell = view.model()->index(1, c.column);
+        const QString before = text(1, c.column);
+        messages.shown.clear();
+        EXPECT_EQ(view.model()->setData(cell, QString(c.typed)), c.stored);
+        QCoreApplication::processEvents(); // the message follows the closed editor
+        if (c.stored) {
+            EXPECT_TRUE(messages.shown.isEmpty());
+            continue;
+        }
+        // The stored value stays and the cell shows it again.
+        EXPECT_EQ(text(1, c.column), before);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].contains(QString::fromUtf8(c.words)))
+            << messages.shown[0].toStdString();
+    }
+    EXPECT_EQ(p->points()[1].distance, 32767);
+    EXPECT_FLOAT_EQ(p->points()[1].soundTime, 100000.0f);
+    EXPECT_FLOAT_EQ(p->points()[1].amplitude, 300.0f);
+    installMessagePresenter(previous);
 }
 
 TEST_F(SectionDataView, LeftPressSelectsThePointRightPressKeepsIt) {

@@ -211,8 +211,13 @@ TEST(SingleWavePictureTest, SpectrumBarsOnTheFixedAxis) {
             }
     const double step = 1000.0 / (0.4 * 2048) * (kClient.width() - kSliderStrip) * 0.002;
     EXPECT_NEAR(best, 64 * step, 1.0);
-    EXPECT_NEAR(bestTop, kClient.height() * 0.2, 1.0); // 80 % of the height
-    EXPECT_EQ(countColour(img, kRed), 0);              // no marker in the spectrum
+    // 80 % of the height above the frequency axis, the bars standing on it.
+    const int axis = spectrumAxisY(kClient);
+    EXPECT_EQ(axis, kClient.height() - kSpectrumAxisHeight);
+    EXPECT_NEAR(bestTop, axis * 0.2, 1.0);
+    EXPECT_EQ(img.pixel(best, axis - 1), kBlue);
+    EXPECT_NE(img.pixel(best, axis + 1), kBlue);
+    EXPECT_EQ(countColour(img, kRed), 0); // no marker in the spectrum
 
     // 0.05 us: 9.77 kHz per bin, only about 51 bins fit; nothing in the slider strip.
     p.mutableHeader().samplingPeriodCode = 0;
@@ -220,10 +225,110 @@ TEST(SingleWavePictureTest, SpectrumBarsOnTheFixedAxis) {
     EXPECT_GT(countColour(img, kBlue), 0);
     EXPECT_EQ(countColour(img, kBlue, kClient.width() - kSliderStrip), 0);
 
-    // All magnitudes 0: background only.
+    // All magnitudes 0: no bars; above the axis only background.
     std::vector<float> zeros(kSpectrumSize, 0.0f);
     img = draw(&p, spectrum, zeros.data());
-    EXPECT_EQ(countColour(img, kBack), kClient.width() * kClient.height());
+    EXPECT_EQ(countColour(img, kBlue), 0);
+    EXPECT_EQ(countColour(img.copy(0, 0, kClient.width(), axis), kBack), kClient.width() * axis);
+}
+
+TEST(SingleWavePictureTest, SpectrumAxisHasItsTicksUnderTheBars) {
+    SingleWaveDisplay spectrum;
+    spectrum.timeDomain = false;
+    CProfile p = onePoint([](int i) { return std::uint8_t(i % 2 ? 200 : 54); });
+    std::vector<FftComplex> in(kSpectrumSize), out(kSpectrumSize);
+    std::vector<float> mags(kSpectrumSize);
+    computeSpectrum(p.points()[0].wave, in.data(), out.data(), mags.data());
+    const QImage img = draw(&p, spectrum, mags.data());
+    const int axis = spectrumAxisY(kClient);
+    const int right = kClient.width() - kSliderStrip;
+    auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    // The axis line spans the bars' width; the slider strip stays clear of it.
+    for (int x = 0; x < right; ++x)
+        EXPECT_TRUE(dark(x, axis)) << x;
+    EXPECT_FALSE(dark(right + 2, axis));
+    // Ticks every 50 kHz below the line, the longer ones every 100 kHz; values under them.
+    for (int kHz = 0; kHz <= 500; kHz += 50) {
+        const int x = std::min(right - 1, kHz * right / 500);
+        EXPECT_TRUE(dark(x, axis + 2)) << kHz;
+        EXPECT_EQ(dark(x, axis + 4), kHz % 100 == 0) << kHz;
+    }
+    int valueInk = 0;
+    for (int y = axis + 5; y < kClient.height(); ++y)
+        for (int x = 0; x < right; ++x)
+            valueInk += dark(x, y);
+    EXPECT_GT(valueInk, 60); // 0, 100, … 500kHz
+}
+
+TEST(SingleWavePictureTest, SpectrumReadingFollowsTheBars) {
+    // One tone at bin 64 (78.125 kHz at 0.4 us) over a small one at bin 192.
+    CProfile p = onePoint([](int i) {
+        return std::uint8_t(std::lround(127.5 + 90.0 * std::sin(2 * M_PI * 16 * i / 512.0) +
+                                        9.0 * std::sin(2 * M_PI * 48 * i / 512.0)));
+    });
+    std::vector<FftComplex> in(kSpectrumSize), out(kSpectrumSize);
+    std::vector<float> mags(kSpectrumSize);
+    computeSpectrum(p.points()[0].wave, in.data(), out.data(), mags.data());
+    const float period = 0.4f;
+    const double step = 1000.0 / (0.4 * 2048) * (kClient.width() - kSliderStrip) * 0.002;
+
+    const SpectrumReading peak = spectrumPeak(mags.data(), kClient, period);
+    ASSERT_TRUE(peak.valid);
+    EXPECT_EQ(peak.bin, 64);
+    EXPECT_NEAR(peak.frequencyKHz, 78.125, 1e-4); // at the stored 0.4f
+    EXPECT_TRUE(peak.hasLevel);
+    EXPECT_NEAR(peak.levelDb, 0.0, 1e-9);
+
+    struct {
+        int column;
+        int bin;
+        double levelDb; // against the peak; NAN: not checked
+    } cases[] = {
+        {int(64 * step), 64, 0.0},     // on the peak's bar
+        {int(192 * step), 192, -20.0}, // the tone a tenth as strong
+        {0, 1, NAN},                   // the first column: the first bar
+    };
+    for (auto c : cases) {
+        const SpectrumReading r = spectrumReadingAt(mags.data(), kClient, period, c.column);
+        ASSERT_TRUE(r.valid) << c.column;
+        EXPECT_EQ(r.bin, c.bin) << c.column;
+        EXPECT_NEAR(r.frequencyKHz, c.bin * 1000.0 / (0.4 * 2048), 1e-4) << c.column;
+        if (!std::isnan(c.levelDb)) {
+            EXPECT_NEAR(r.levelDb, c.levelDb, 0.5) << c.column;
+        }
+    }
+    // Off the axis (the slider strip, left of it) there is nothing to read.
+    EXPECT_FALSE(spectrumReadingAt(mags.data(), kClient, period, kClient.width() - 10).valid);
+    EXPECT_FALSE(spectrumReadingAt(mags.data(), kClient, period, -1).valid);
+
+    // 6.4 us: about 21 bins share a column; the tallest of them is read.
+    const double fine = 1000.0 / (6.4 * 2048) * (kClient.width() - kSliderStrip) * 0.002;
+    const int column = int(64 * fine);
+    const SpectrumReading shared = spectrumReadingAt(mags.data(), kClient, 6.4f, column);
+    ASSERT_TRUE(shared.valid);
+    for (int i = 1; i < kSpectrumSize; ++i)
+        if (int(float(i) * float(fine)) == column) {
+            EXPECT_LE(mags[i], mags[shared.bin]) << i;
+        }
+    // Past the last bin (156 kHz at 6.4 us) only the column's frequency is read.
+    const int right = kClient.width() - kSliderStrip;
+    const SpectrumReading past = spectrumReadingAt(mags.data(), kClient, 6.4f, right - 1);
+    ASSERT_TRUE(past.valid);
+    EXPECT_EQ(past.bin, 0);
+    EXPECT_FALSE(past.hasLevel);
+    EXPECT_NEAR(past.frequencyKHz, 500.0 * (right - 1) / right, 1e-9);
+    // 0.05 us: bars about 6 pixels apart; a column between two reads the nearer one.
+    const double coarse = 1000.0 / (0.05 * 2048) * (kClient.width() - kSliderStrip) * 0.002;
+    const SpectrumReading between =
+        spectrumReadingAt(mags.data(), kClient, 0.05f, int(10 * coarse) + 1);
+    EXPECT_EQ(between.bin, 10);
+
+    // A flat wave: frequencies to read, but no level.
+    std::vector<float> zeros(kSpectrumSize, 0.0f);
+    const SpectrumReading flat = spectrumReadingAt(zeros.data(), kClient, period, 50);
+    EXPECT_TRUE(flat.valid);
+    EXPECT_FALSE(flat.hasLevel);
+    EXPECT_FALSE(spectrumPeak(zeros.data(), kClient, period).valid);
 }
 
 TEST(SingleWavePictureTest, NothingButBackgroundAndCursorWithoutAPoint) {

@@ -86,7 +86,7 @@ TEST(WavePicture, ThirteenTextsInTheirFormats) {
     h.samplingChannel = 2;
     h.transmitVoltage = 500;
     h.timeCorrection = 1.255f;
-    h.samplingPeriodCode = 1;
+    h.samplingPeriodCode = 0; // 0.05 us, two decimals
     MeasPoint& m = *p.editablePoint(0);
     m.soundTime = 123.456f;
     m.velocity = 4.1234f;
@@ -99,11 +99,11 @@ TEST(WavePicture, ThirteenTextsInTheirFormats) {
         int x, y;
         const char* text;
     } expected[] = {
-        {20, 15, "工程名称:工程A"},   {15, 295, "声时:123.46us"},  {135, 295, "声速:4.12km/s"},
-        {260, 295, "幅值:98.77dB"},   {385, 295, "频率:45.50KHz"}, {537, 50, "测点序号:017"},
-        {537, 80, "测点位置:2.50m"},  {537, 110, "测距:1500mm"},   {537, 140, "采样通道:2"},
-        {537, 170, "采样长度:512"},   {537, 200, "发射电压:500V"}, {537, 230, "零声时:1.25us"},
-        {537, 260, "采样周期:0.1us"},
+        {20, 15, "工程名称:工程A"},    {15, 295, "声时:123.46us"},  {135, 295, "声速:4.12km/s"},
+        {260, 295, "幅值:98.77dB"},    {385, 295, "频率:45.50KHz"}, {537, 50, "测点序号:017"},
+        {537, 80, "测点位置:2.50m"},   {537, 110, "测距:1500mm"},   {537, 140, "采样通道:2"},
+        {537, 170, "采样长度:512"},    {537, 200, "发射电压:500V"}, {537, 230, "零声时:1.25us"},
+        {537, 260, "采样周期:0.05us"},
     };
     ASSERT_EQ(texts.size(), std::size(expected));
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -164,15 +164,15 @@ TEST(WaveText, FileNameAndFile) {
     CProfile p = onePointProfile(0);
     const QString path = QString::fromStdString(dir.file("wave.txt"));
     TempDir::write(dir.file("wave.txt"), std::vector<std::uint8_t>(10000, 'x'));
-    ASSERT_EQ(writeWaveTextFile(&p, path), WaveTextResult::Written);
+    ASSERT_TRUE(writeWaveTextFile(&p, path));
     std::vector<std::uint8_t> bytes = TempDir::read(dir.file("wave.txt"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), waveText(p.points()[1].wave))
         << "the old content is replaced entirely";
 
     p.selectPoint(5);
-    ASSERT_EQ(writeWaveTextFile(&p, path), WaveTextResult::Written);
+    ASSERT_TRUE(writeWaveTextFile(&p, path));
     EXPECT_TRUE(TempDir::read(dir.file("wave.txt")).empty()) << "no current point: empty file";
 
-    EXPECT_EQ(writeWaveTextFile(&p, QString::fromStdString(dir.file("none/wave.txt"))),
-              WaveTextResult::CannotOpen);
+    EXPECT_EQ(writeWaveTextFile(&p, QString::fromStdString(dir.file("none/wave.txt"))).kind,
+              WriteFailure::CannotCreate);
 }

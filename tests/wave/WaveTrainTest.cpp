@@ -209,18 +209,17 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
     }
     ASSERT_TRUE(writeBitmapFile(32, whole, dir.file("whole.bmp")));
 
-    std::string error;
     // A bitmap's bands go from the bottom up, a PNG's from the top down; either way the rows
     // written so far grow by a band.
     for (const char* name : {"train.bmp", "train.png"}) {
         std::vector<int> progress;
-        ASSERT_TRUE(writeWaveTrainPicture(p, style, 32, dir.file(name), &error,
-                                          [&](int done, int total) {
-                                              EXPECT_EQ(total, 20 * n);
-                                              progress.push_back(done);
-                                              return true;
-                                          }))
-            << error;
+        const WriteResult written =
+            writeWaveTrainPicture(p, style, 32, dir.file(name), [&](int done, int total) {
+                EXPECT_EQ(total, 20 * n);
+                progress.push_back(done);
+                return true;
+            });
+        ASSERT_TRUE(written) << written.message;
         EXPECT_EQ(progress, (std::vector<int>{2000, 4000, 4600})) << name;
     }
     EXPECT_EQ(
@@ -241,17 +240,19 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
     // Cancelled half-way: no file; no points: nothing to save; another picture format's name:
     // nothing either.
     for (const char* name : {"stopped.bmp", "stopped.png"}) {
-        EXPECT_FALSE(writeWaveTrainPicture(p, style, 32, dir.file(name), &error,
-                                           [](int, int) { return false; }));
+        EXPECT_EQ(
+            writeWaveTrainPicture(p, style, 32, dir.file(name), [](int, int) { return false; })
+                .kind,
+            WriteFailure::Interrupted);
         EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
     }
-    error.clear();
-    EXPECT_FALSE(writeWaveTrainPicture(p, style, 32, dir.file("train.gif"), &error));
-    EXPECT_NE(error.find("train.gif"), std::string::npos) << error;
+    const WriteResult gif = writeWaveTrainPicture(p, style, 32, dir.file("train.gif"));
+    EXPECT_FALSE(gif);
+    EXPECT_NE(gif.message.find("train.gif"), std::string::npos) << gif.message;
     EXPECT_FALSE(std::filesystem::exists(dir.file("train.gif")));
     CProfile empty;
-    error.clear();
-    EXPECT_FALSE(writeWaveTrainPicture(empty, style, 32, dir.file("empty.bmp"), &error));
-    EXPECT_FALSE(error.empty());
+    const WriteResult nothing = writeWaveTrainPicture(empty, style, 32, dir.file("empty.bmp"));
+    EXPECT_FALSE(nothing);
+    EXPECT_FALSE(nothing.message.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("empty.bmp")));
 }

@@ -1,6 +1,7 @@
 #include "DialogDatePicker.h"
 
 #include <QCalendarWidget>
+#include <QChildEvent>
 #include <QEvent>
 
 namespace vardex {
@@ -11,22 +12,26 @@ DialogDatePicker::DialogDatePicker(QWidget* parent) : QDateEdit(parent) {
     setMinimumDate(QDate(1752, 9, 14));
     // The minimum date stands for "no date" and shows as a blank field.
     setSpecialValueText(QStringLiteral(" "));
-    // Asking for the calendar creates its pop-up window, which is then watched for the
-    // moments it opens and closes.
-    if (QCalendarWidget* calendar = calendarWidget()) {
-        m_popup = calendar->window();
-        if (m_popup && m_popup != window())
-            m_popup->installEventFilter(this);
-        else
-            m_popup = nullptr;
-    }
 }
 
 void DialogDatePicker::setEmpty() {
     setDate(minimumDate());
 }
 
+void DialogDatePicker::childEvent(QChildEvent* event) {
+    // The calendar's pop-up window is a child of the picker, made when the calendar is
+    // first asked for; it is watched from then on for the moments it opens and closes.
+    if (event->added())
+        event->child()->installEventFilter(this);
+    QDateEdit::childEvent(event);
+}
+
 bool DialogDatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && !m_popup) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget != window())
+            m_popup = widget;
+    }
     if (watched == m_popup) {
         if (event->type() == QEvent::Show) {
             // Right-aligned under the field, as the desktop's picker opens it.

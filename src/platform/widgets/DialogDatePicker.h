@@ -2,7 +2,9 @@
 // The date picker of dialog layouts: a date edit in the short date format (2008/3/5) with
 // a drop-down calendar aligned to the picker's right edge. It tells when the calendar
 // closes (calendarClosed), and can show no date at all (setEmpty), for a stored date text
-// that names no valid day.
+// that names no valid day. The calendar is built when it is first opened, not with the
+// picker: a panel that only shows dates never pays for it, and a date set while it does
+// not exist updates nothing but the field.
 
 #include <QDateEdit>
 
@@ -23,9 +25,10 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
-    QWidget* m_popup = nullptr; // the calendar's pop-up window; owned by the date edit
+    QWidget* m_popup = nullptr; // the calendar's pop-up window once shown; owned by the date edit
 };
 
 } // namespace vardex

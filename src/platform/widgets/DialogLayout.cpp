@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +12,7 @@
 #include <QRadioButton>
 
 #include "DialogDatePicker.h"
+#include "DialogGroupBox.h"
 #include "DialogSpinButton.h"
 
 namespace vardex {
@@ -115,9 +115,8 @@ QWidget* DialogLayout::create(const DialogControl& c, QWidget* form, QWidget* pr
         return label;
     }
     case DialogControl::GroupBox: {
-        auto* box = new QGroupBox(text(c), form);
         // Only a frame: the controls it frames are the form's own children, above it.
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* box = new DialogGroupBox(text(c), form);
         box->lower();
         return box;
     }

@@ -24,7 +24,7 @@
 //     auto* name = layout.control<QLineEdit>(1027);
 //
 // Control kinds and the widget each becomes:
-//   Static → QLabel (Border: boxed, Center / Right: aligned), GroupBox → QGroupBox (a
+//   Static → QLabel (Border: boxed, Center / Right: aligned), GroupBox → DialogGroupBox (a
 //   sibling drawn under the controls it frames, as on the desktop), Edit → QLineEdit
 //   (ReadOnly, Center, Right, Password), CheckBox → QCheckBox, Radio → QRadioButton,
 //   PushButton → QPushButton (Default), ListBox → QListWidget (Sort), ComboBox →

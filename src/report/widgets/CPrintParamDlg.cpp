@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include "DialogSpinButton.h"
 #include "LenientNumber.h"
 #include "Messages.h"
+#include "PrintSettingKeys.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -21,8 +24,9 @@ namespace vardex {
 namespace {
 
 using C = DialogControl;
+namespace k = settingkeys;
 
-const char* const kSection = "Data";
+const char* const kSection = k::kSection;
 
 // The 22 text fields: settings key and edit number, in file order (keys 14 .. 35).
 struct TextField {
@@ -30,13 +34,37 @@ struct TextField {
     int id;
 };
 constexpr TextField kTextFields[22] = {
-    {"编   号", 1031},  {"工程名称", 1020}, {"委托单位", 1032}, {"检测方法", 1049},
-    {"检测地点", 1033}, {"检测日期", 102},  {"检测单位", 1042}, {"检测单位地址", 1050},
-    {"邮政编码", 1043}, {"电话传真", 1051}, {"电子信箱", 1044}, {"试块名称", 1052},
-    {"施工日期", 1045}, {"检测依据", 1053}, {"检测仪器", 1026}, {"设计强度", 1071},
-    {"仪器编号", 1027}, {"报告日期", 1054}, {"施工单位", 1093}, {"委托编号", 1036},
-    {"监理单位", 1094}, {"委托日期", 1046},
+    {k::kNumber, 1031},
+    {k::kProject, 1020},
+    {k::kClient, 1032},
+    {k::kMethod, 1049},
+    {k::kPlace, 1033},
+    {k::kTestDate, 102},
+    {k::kOrganisation, 1042},
+    {k::kOrganisationAddress, 1050},
+    {k::kPostcode, 1043},
+    {k::kPhoneFax, 1051},
+    {k::kEmail, 1044},
+    {k::kMember, 1052},
+    {k::kBuildDate, 1045},
+    {k::kBasis, 1053},
+    {k::kInstrument, 1026},
+    {k::kDesignStrength, 1071},
+    {k::kInstrumentNumber, 1027},
+    {k::kReportDate, 1054},
+    {k::kBuilder, 1093},
+    {k::kCommissionNumber, 1036},
+    {k::kSupervisor, 1094},
+    {k::kCommissionDate, 1046},
 };
+// The dialog writes the texts in the order the report's lookups rely on.
+constexpr bool inFileOrder() {
+    for (std::size_t i = 0; i < std::size(kTextFields); ++i)
+        if (std::string_view(kTextFields[i].key) != k::kTextKeys[i])
+            return false;
+    return std::size(kTextFields) == k::kTextKeys.size();
+}
+static_assert(inFileOrder());
 
 // Two columns of eleven fields in the group "打印参数": rows 14 units apart.
 constexpr int row(int k) {
@@ -230,33 +258,33 @@ void CPrintParamDlg::initDialog() {
 
     for (std::size_t i = 0; i < m_texts.size(); ++i)
         ini.readText(kSection, kTextFields[i].key, m_texts[i]);
-    ini.readInt(kSection, "打印页眉", m_printHeader);
-    ini.readInt(kSection, "打印页脚", m_printFooter);
+    ini.readInt(kSection, k::kPrintHeader, m_printHeader);
+    ini.readInt(kSection, k::kPrintFooter, m_printFooter);
     enableHeader(m_printHeader != 0);
     enableFooter(m_printFooter != 0);
 
     int index = -1;
     std::string text;
-    if (ini.readInt(kSection, "页眉位置", index))
+    if (ini.readInt(kSection, k::kHeaderPosition, index))
         select(m_layout->control<QComboBox>(kHeaderPosition), index);
-    if (ini.readText(kSection, "页眉边距", text))
+    if (ini.readText(kSection, k::kHeaderMargin, text))
         m_headerMargin = lenientToFloat(text);
-    ini.readText(kSection, "页眉内容", m_headerText);
+    ini.readText(kSection, k::kHeaderText, m_headerText);
     index = -1;
-    if (ini.readInt(kSection, "页脚位置", index))
+    if (ini.readInt(kSection, k::kFooterPosition, index))
         select(m_layout->control<QComboBox>(kFooterPosition), index);
-    if (ini.readText(kSection, "页脚边距", text))
+    if (ini.readText(kSection, k::kFooterMargin, text))
         m_footerMargin = lenientToFloat(text);
-    ini.readText(kSection, "页脚内容", m_footerText);
-    ini.readInt(kSection, "页码打印", m_printPageNumber);
+    ini.readText(kSection, k::kFooterText, m_footerText);
+    ini.readInt(kSection, k::kPrintPageNumber, m_printPageNumber);
     index = -1;
-    if (ini.readInt(kSection, "页码格式", index))
+    if (ini.readInt(kSection, k::kPageNumberFormat, index))
         select(m_layout->control<QComboBox>(kPageNumberFormat), index);
     index = -1;
-    if (ini.readInt(kSection, "页码位置", index))
+    if (ini.readInt(kSection, k::kPageNumberPosition, index))
         select(m_layout->control<QComboBox>(kPageNumberPosition), index);
-    ini.readInt(kSection, "起始页码", m_startPage);
-    ini.readInt(kSection, "总页码数", m_totalPages);
+    ini.readInt(kSection, k::kStartPage, m_startPage);
+    ini.readInt(kSection, k::kTotalPages, m_totalPages);
 
     m_layout->control<DialogSpinButton>(kHeaderMarginSpin)
         ->setPosition(spinPositionOf(m_headerMargin));
@@ -324,19 +352,21 @@ void CPrintParamDlg::accept() {
     m_settings.setUp(ini, "printini");
     ini.openForWriting();
     ini.writeSection(kSection);
-    ini.writeInt("打印页眉", m_printHeader);
-    ini.writeInt("打印页脚", m_printFooter);
-    ini.writeInt("页眉位置", m_layout->control<QComboBox>(kHeaderPosition)->currentIndex());
-    ini.writeText("页眉边距", formatFixed(m_headerMargin, 1));
-    ini.writeText("页眉内容", m_headerText);
-    ini.writeInt("页脚位置", m_layout->control<QComboBox>(kFooterPosition)->currentIndex());
-    ini.writeText("页脚边距", formatFixed(m_footerMargin, 1));
-    ini.writeText("页脚内容", m_footerText);
-    ini.writeInt("页码打印", m_printPageNumber);
-    ini.writeInt("页码格式", m_layout->control<QComboBox>(kPageNumberFormat)->currentIndex());
-    ini.writeInt("页码位置", m_layout->control<QComboBox>(kPageNumberPosition)->currentIndex());
-    ini.writeInt("起始页码", m_startPage);
-    ini.writeInt("总页码数", m_totalPages);
+    ini.writeInt(k::kPrintHeader, m_printHeader);
+    ini.writeInt(k::kPrintFooter, m_printFooter);
+    ini.writeInt(k::kHeaderPosition, m_layout->control<QComboBox>(kHeaderPosition)->currentIndex());
+    ini.writeText(k::kHeaderMargin, formatFixed(m_headerMargin, 1));
+    ini.writeText(k::kHeaderText, m_headerText);
+    ini.writeInt(k::kFooterPosition, m_layout->control<QComboBox>(kFooterPosition)->currentIndex());
+    ini.writeText(k::kFooterMargin, formatFixed(m_footerMargin, 1));
+    ini.writeText(k::kFooterText, m_footerText);
+    ini.writeInt(k::kPrintPageNumber, m_printPageNumber);
+    ini.writeInt(k::kPageNumberFormat,
+                 m_layout->control<QComboBox>(kPageNumberFormat)->currentIndex());
+    ini.writeInt(k::kPageNumberPosition,
+                 m_layout->control<QComboBox>(kPageNumberPosition)->currentIndex());
+    ini.writeInt(k::kStartPage, m_startPage);
+    ini.writeInt(k::kTotalPages, m_totalPages);
     for (std::size_t i = 0; i < m_texts.size(); ++i)
         ini.writeText(kTextFields[i].key, m_texts[i]);
     if (!ini.close()) {

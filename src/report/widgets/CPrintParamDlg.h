@@ -69,7 +69,7 @@ private:
     std::string m_footerText;
     float m_headerMargin = 0; // cm
     float m_footerMargin = 0; // cm
-    int m_startPage = 0;
+    int m_startPage = 1;      // a page is numbered from 1 up
     int m_totalPages = 0;
     int m_printHeader = 0;
     int m_printFooter = 0;

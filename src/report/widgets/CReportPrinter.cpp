@@ -1,6 +1,7 @@
 #include "CReportPrinter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMarginsF>
@@ -10,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -23,6 +25,11 @@ namespace {
 
 // Below this many pages a report is drawn without a progress window.
 constexpr int kProgressFromPages = 40;
+
+QString& unattendedPrinter() {
+    static QString name;
+    return name;
+}
 
 QString defaultPdfPath(const CVardexDoc& doc) {
     const std::string& data = doc.dataPaths()[0];
@@ -87,15 +94,21 @@ ReportProgress CReportPrinter::progressFor(const QString& label,
 }
 
 ReportOutcome CReportPrinter::paint(QPrinter& printer) {
-    ReportRenderer renderer(&m_doc, m_settings);
-    const int count = renderer.pageCount();
+    return paint(printer, ReportRenderer(&m_doc, m_settings));
+}
+
+ReportOutcome CReportPrinter::paint(QPrinter& printer, const ReportRenderer& job) {
+    const int count = job.pageCount();
     int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
     int to = printer.toPage() > 0 ? printer.toPage() : count;
     std::unique_ptr<QProgressDialog> dialog;
     ReportProgress progress =
         progressFor(QStringLiteral("正在生成报告页面"), dialog, std::max(0, to - from + 1));
-    const ReportOutcome outcome = renderReport(printer, renderer, from, to, progress);
-    return outcome;
+    return renderReport(printer, job, from, to, progress);
+}
+
+void CReportPrinter::setUnattendedPrinter(const QString& printerName) {
+    unattendedPrinter() = printerName;
 }
 
 std::unique_ptr<QPrintPreviewDialog> CReportPrinter::createPreview() {
@@ -117,19 +130,31 @@ void CReportPrinter::preview() {
 }
 
 void CReportPrinter::print() {
-    ReportRenderer renderer(&m_doc, m_settings);
-    const int count = renderer.pageCount();
-    QPrintDialog dialog(m_printer, m_parent);
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setMinMax(1, count);
-    m_printer->setFromTo(1, count);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (m_printer->printRange() != QPrinter::PageRange)
+    const ReportRenderer job(&m_doc, m_settings);
+    const int count = job.pageCount();
+    if (const QString& name = unattendedPrinter(); !name.isEmpty()) {
+        if (QPrinterInfo::printerInfo(name).isNull()) {
+            showError(m_parent, QStringLiteral("打印失败：找不到打印机“%1”。").arg(name));
+            return;
+        }
+        m_printer->setOutputFormat(QPrinter::NativeFormat);
+        m_printer->setPrinterName(name);
+        preparePrinter(*m_printer);
+        m_printer->setPrintRange(QPrinter::AllPages);
         m_printer->setFromTo(0, 0);
-    if (paint(*m_printer) == ReportOutcome::Failed)
+    } else {
+        QPrintDialog dialog(m_printer, m_parent);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setMinMax(1, count);
+        m_printer->setFromTo(1, count);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        if (m_printer->printRange() != QPrinter::PageRange)
+            m_printer->setFromTo(0, 0);
+    }
+    if (paint(*m_printer, job) == ReportOutcome::Failed)
         showError(m_parent, QStringLiteral("打印失败：无法在打印机上输出报告。"));
 }
 
@@ -138,11 +163,16 @@ ReportOutcome CReportPrinter::exportPdfTo(const QString& path) {
     std::unique_ptr<QProgressDialog> dialog;
     ReportProgress progress =
         progressFor(QStringLiteral("正在导出PDF"), dialog, renderer.pageCount());
-    std::string error;
-    const ReportOutcome outcome = writeReportPdf(renderer, path.toStdString(), &error, progress);
-    if (outcome == ReportOutcome::Failed)
-        showError(m_parent, QStringLiteral("导出PDF失败：%1").arg(QString::fromStdString(error)));
-    return outcome;
+    const WriteResult written =
+        writeReportPdf(renderer, QFile::encodeName(path).toStdString(), progress);
+    if (written.kind == WriteFailure::Interrupted)
+        return ReportOutcome::Cancelled;
+    if (!written) {
+        showError(m_parent,
+                  QStringLiteral("导出PDF失败：%1").arg(QString::fromStdString(written.message)));
+        return ReportOutcome::Failed;
+    }
+    return ReportOutcome::Done;
 }
 
 void CReportPrinter::exportPdf() {

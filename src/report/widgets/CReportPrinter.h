@@ -1,9 +1,9 @@
 #pragma once
 // The window's side of the printed report: printing through the print dialog with its
 // page range, the print preview of pages 1 .. pageCount(), and the PDF export. All three
-// draw with ReportRenderer; each run prepares the job again (page count, header and footer
-// margins from the settings), so a change of the data or of the settings shows at once.
-// A long report shows its progress and can be cancelled.
+// draw with ReportRenderer; each run is a new job (the settings read, the page plan worked
+// out), so a change of the data or of the settings shows at once. A long report shows its
+// progress and can be cancelled.
 
 #include <memory>
 
@@ -21,6 +21,7 @@ class QWidget;
 namespace vardex {
 
 class CVardexDoc;
+class ReportRenderer;
 
 class CReportPrinter : public QObject {
     Q_OBJECT
@@ -35,6 +36,10 @@ public:
 
     // 打印: the print dialog, then the chosen pages.
     void print();
+    // Unattended printing, for tests of the print path against a real print system: with a
+    // printer name set, 打印 prints every page on that printer without showing the print
+    // dialog. Empty (the default): the dialog as usual.
+    static void setUnattendedPrinter(const QString& printerName);
     // 打印预览: a modal preview window.
     void preview();
     // The preview window, set up but not shown (the caller owns it).
@@ -48,6 +53,7 @@ public:
     ReportOutcome paint(QPrinter& printer);
 
 private:
+    ReportOutcome paint(QPrinter& printer, const ReportRenderer& job);
     // Progress for total pages in a window that dialog then holds; none for a short report.
     ReportProgress progressFor(const QString& label, std::unique_ptr<QProgressDialog>& dialog,
                                int total);

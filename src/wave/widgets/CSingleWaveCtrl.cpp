@@ -38,6 +38,9 @@ CSingleWaveCtrl::CSingleWaveCtrl(CVardexDoc& doc, QWidget* parent)
     m_slider->setTickInterval(5);
     m_slider->setPageStep(5);
     m_slider->setFocusPolicy(Qt::NoFocus);
+    // The strip under the slider is the slider's own, in the form's face colour: its ticks
+    // stand beside the trace area, never on a trace drawn beneath them.
+    m_slider->setAutoFillBackground(true);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         m_gainSetting = value;
         viewport()->update();
@@ -61,6 +64,22 @@ void CSingleWaveCtrl::redraw() {
     m_cursorX = -1;
     viewport()->update();
     emit currentPointShown();
+    if (!m_display.timeDomain)
+        emit spectrumReadingChanged();
+}
+
+SpectrumReading CSingleWaveCtrl::spectrumReading() const {
+    const CProfile* profile = m_doc.currentProfile();
+    if (m_display.timeDomain || !profile || !singleWavePoint(*profile))
+        return {};
+    const QSize client = viewport()->size();
+    const float period = profile->samplingPeriod();
+    if (m_cursorX >= 0) {
+        SpectrumReading at = spectrumReadingAt(m_magnitudes.data(), client, period, m_cursorX);
+        if (at.valid)
+            return at;
+    }
+    return spectrumPeak(m_magnitudes.data(), client, period);
 }
 
 void CSingleWaveCtrl::computeSpectrum() {
@@ -88,6 +107,8 @@ void CSingleWaveCtrl::showCursorAt(int x) {
         computeSpectrum();
     m_cursorX = x;
     viewport()->update();
+    if (!m_display.timeDomain)
+        emit spectrumReadingChanged();
 }
 
 void CSingleWaveCtrl::mouseMoveEvent(QMouseEvent* event) {
@@ -122,6 +143,8 @@ void CSingleWaveCtrl::leaveEvent(QEvent* event) {
     if (m_cursorX >= 0) {
         m_cursorX = -1;
         viewport()->update();
+        if (!m_display.timeDomain)
+            emit spectrumReadingChanged();
     }
 }
 

@@ -3,7 +3,9 @@
 // with its first-arrival marker (时域), or its amplitude spectrum (频谱), a blue cursor
 // line that follows the mouse, a left click that re-picks the first arrival at the
 // clicked column, a horizontal scroll bar over the samples and a vertical gain slider at
-// the right edge whose ends lie outside the client area.
+// the right edge whose ends lie outside the client area. The slider's strip is opaque, so
+// its ticks never stand on the trace; in spectrum mode a kHz axis runs under the bars and
+// the reading under the mouse is offered to the panel's read-outs.
 //
 // The control holds only its display state (gain, scroll offset, the panel's button
 // choices, the last computed spectrum); it reads the document's current profile every
@@ -64,12 +66,19 @@ public:
     QSlider* slider() const { return m_slider; }
     // Column of the cursor line, −1 when none is shown.
     int cursorColumn() const { return m_cursorX; }
+    // What the spectrum shows under the cursor line, or at its highest bar (the point's
+    // main frequency) while the mouse is elsewhere; not valid in the time domain or
+    // without a point.
+    SpectrumReading spectrumReading() const;
     // The picture as the control paints it, into any painter of the client size.
     void renderPicture(QPainter& painter, QSize client) const;
 
 signals:
     // The picture was drawn for the current point (after redraw).
     void currentPointShown();
+    // The spectrum's reading changed: the mouse moved over the spectrum or left it, or the
+    // spectrum was drawn anew.
+    void spectrumReadingChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -457,9 +458,11 @@ void CWSView::saveWavePicture() {
     const std::optional<PictureFormat> format = chosenPictureFormat(path);
     if (!format || !confirmOverwrite(path))
         return;
-    std::string error;
-    if (!writePictureFile(*format, kScreenDepthRequest, picture, path.toStdString(), &error))
-        showError(this, QStringLiteral("波形图片没有保存。\n") + QString::fromStdString(error));
+    if (const WriteResult written = writePictureFile(*format, kScreenDepthRequest, picture,
+                                                     QFile::encodeName(path).toStdString());
+        !written)
+        showError(this,
+                  QStringLiteral("波形图片没有保存。\n") + QString::fromStdString(written.message));
 }
 
 void CWSView::saveWaveData() {
@@ -476,16 +479,18 @@ void CWSView::saveWaveData() {
                                  : QStringLiteral("%1\n该文件不存在。\n要创建该文件吗?").arg(name);
     if (!m_dialogs.askYesNo(this, question))
         return;
-    std::string error;
-    switch (writeWaveTextFile(m_doc.currentProfile(), path, &error)) {
-    case WaveTextResult::Written:
+    const WriteResult written = writeWaveTextFile(m_doc.currentProfile(), path);
+    switch (written.kind) {
+    case WriteFailure::None:
         break;
-    case WaveTextResult::CannotOpen:
-        showError(this, QStringLiteral("Can't open Project data file."));
-        break;
-    case WaveTextResult::WriteFailed:
+    case WriteFailure::DiskFull:
+    case WriteFailure::WriteFailed:
+    case WriteFailure::Interrupted:
         showError(this, QStringLiteral("波形数据没有写完,原来的文件没有改变。\n") +
-                            QString::fromStdString(error));
+                            QString::fromStdString(written.message));
+        break;
+    default: // the file could not be opened for writing
+        showError(this, QStringLiteral("Can't open Project data file."));
         break;
     }
 }
@@ -512,13 +517,13 @@ void CWSView::saveWaveTrainPicture() {
             return !progress->wasCanceled();
         };
     }
-    std::string error;
-    const bool written = writeWaveTrainPicture(*profile, rowStyle(), kScreenDepthRequest,
-                                               path.toStdString(), &error, onProgress);
-    const bool cancelled = progress && progress->wasCanceled();
+    const WriteResult written =
+        writeWaveTrainPicture(*profile, rowStyle(), kScreenDepthRequest,
+                              QFile::encodeName(path).toStdString(), onProgress);
     progress.reset();
-    if (!written && !cancelled)
-        showError(this, QStringLiteral("波列图片没有保存。\n") + QString::fromStdString(error));
+    if (!written && written.kind != WriteFailure::Interrupted)
+        showError(this,
+                  QStringLiteral("波列图片没有保存。\n") + QString::fromStdString(written.message));
 }
 
 } // namespace vardex

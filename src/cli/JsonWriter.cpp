@@ -1,163 +1,11 @@
-#include "CliSupport.h"
+#include "JsonWriter.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
-#include "CProfile.h"
-#include "RawFile.h"
 #include "TextFormat.h"
 
 namespace vardex::cli {
-
-void usageError(const std::string& message) {
-    throw CliError(kExitUsage, message);
-}
-void fileError(const std::string& message) {
-    throw CliError(kExitBadFile, message);
-}
-
-// --- strict numbers ----------------------------------------------------------------------
-
-namespace {
-
-std::string badNumber(std::string_view text, std::string_view what) {
-    return strprintf("%.*s 需要一个数字，\"%.*s\" 不是", int(what.size()), what.data(),
-                     int(text.size()), text.data());
-}
-
-// A leading "+" is accepted as well as "-"; nothing else may precede the digits.
-std::string_view withoutPlus(std::string_view text) {
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+')
-        return text.substr(1);
-    return text;
-}
-
-} // namespace
-
-long long parseInteger(std::string_view text, std::string_view what, long long min, long long max) {
-    std::string_view t = withoutPlus(text);
-    long long v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
-        usageError(badNumber(text, what));
-    if (ec == std::errc::result_out_of_range || v < min || v > max)
-        usageError(strprintf("%.*s 的取值范围是 %lld 到 %lld，\"%.*s\" 超出范围", int(what.size()),
-                             what.data(), min, max, int(text.size()), text.data()));
-    return v;
-}
-
-float parseFloat(std::string_view text, std::string_view what) {
-    std::string_view t = withoutPlus(text);
-    float v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
-        usageError(badNumber(text, what));
-    if (ec == std::errc::result_out_of_range || !std::isfinite(v))
-        usageError(strprintf("%.*s 的数值 \"%.*s\" 超出单精度浮点数的范围", int(what.size()),
-                             what.data(), int(text.size()), text.data()));
-    return v;
-}
-
-IndexedValue parseIndexed(std::string_view text, std::string_view what) {
-    std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos)
-        usageError(strprintf("%.*s 需要 I=值 的形式（I 为测点序号，从 0 起），\"%.*s\" 不是",
-                             int(what.size()), what.data(), int(text.size()), text.data()));
-    int index = int(parseInteger(text.substr(0, eq), what, 0, kMaxPoints - 1));
-    return {index, std::string(text.substr(eq + 1))};
-}
-
-// --- argument scanning -----------------------------------------------------------------------
-
-Args::Args(std::vector<std::string> args) : m_args(std::move(args)) {}
-
-bool Args::nextIsOption() const {
-    return !done() && m_args[m_at].size() > 1 && m_args[m_at][0] == '-';
-}
-
-std::string Args::take() {
-    m_inlineValue.reset();
-    std::string arg = m_args.at(m_at++);
-    if (arg.rfind("--", 0) == 0) {
-        std::size_t eq = arg.find('=');
-        if (eq != std::string::npos) {
-            m_inlineValue = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-    }
-    return arg;
-}
-
-std::string Args::value(std::string_view option) {
-    if (m_inlineValue) {
-        std::string v = std::move(*m_inlineValue);
-        m_inlineValue.reset();
-        return v;
-    }
-    if (done())
-        usageError(strprintf("%.*s 后缺少取值", int(option.size()), option.data()));
-    return m_args[m_at++];
-}
-
-std::string Args::operand(std::string_view what) {
-    if (done())
-        usageError(strprintf("缺少%.*s", int(what.size()), what.data()));
-    if (nextIsOption())
-        usageError(strprintf("未知的选项 %s", m_args[m_at].c_str()));
-    return m_args[m_at++];
-}
-
-bool Args::takeFileOperand(std::optional<std::string>& path) {
-    if (done() || nextIsOption())
-        return false;
-    if (path)
-        usageError("只能给出一个文件");
-    path = operand("文件");
-    return true;
-}
-
-bool Args::wantsHelp() const {
-    for (const std::string& a : m_args)
-        if (a == "--help" || a == "-h")
-            return true;
-    return false;
-}
-
-// --- loading ---------------------------------------------------------------------------------
-
-namespace {
-
-// Messages come from the data layer; a refusal must stay on one line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return text;
-}
-
-} // namespace
-
-LoadedFile loadFile(const std::string& path) {
-    LoadedFile file;
-    file.path = path;
-    file.doc = std::make_unique<CVardexDoc>();
-    ReadResult result = file.doc->OnOpenDocument(path);
-    if (result.refused() || !file.doc->currentProfile())
-        fileError(oneLine(result.problems.empty() ? "无法读取 " + path : result.message()));
-    for (const FileIssue& issue : result.problems) {
-        file.warnings.push_back(oneLine(issue.message));
-        std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
-    }
-    return file;
-}
-
-void saveFile(const CProfile& profile, const std::string& path) {
-    if (WriteResult saved = writeProfile(profile, path); !saved.ok())
-        fileError(oneLine(saved.message));
-}
-
-// --- JSON ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -370,13 +218,6 @@ std::string JsonWriter::quoted(std::string_view utf8) {
     appendEscaped(out, utf8);
     out += '"';
     return out;
-}
-
-// --- info ------------------------------------------------------------------------------------
-
-std::vector<InfoExtra>& infoExtras() {
-    static std::vector<InfoExtra> extras;
-    return extras;
 }
 
 } // namespace vardex::cli
