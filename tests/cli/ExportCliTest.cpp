@@ -46,6 +46,15 @@ TEST_F(ExportCli, WritesTheReportTheSheetAndTheCsv) {
     std::string body = part(dir.file("r.docx"), "word/document.xml");
     for (const char* text : {"工程名称:桥梁桩基", "采样长度:512", "测点序号", "3.902", "25.00"})
         EXPECT_NE(body.find(text), std::string::npos) << text;
+    // The header row repeats on every page; the document is dated by its export.
+    const std::string headingRow = "<w:tr><w:trPr><w:tblHeader/></w:trPr>";
+    EXPECT_EQ(body.find(headingRow), body.find("<w:tr>")) << "the first row";
+    EXPECT_EQ(body.find("<w:tblHeader/>", body.find(headingRow) + headingRow.size()),
+              std::string::npos);
+    const std::string core = part(dir.file("r.docx"), "docProps/core.xml");
+    EXPECT_EQ(core.find("2024-01-01"), std::string::npos) << core;
+    EXPECT_NE(core.find("<dcterms:modified xsi:type=\"dcterms:W3CDTF\">20"), std::string::npos)
+        << core;
 
     CliResult xlsx = runCli({"export", "xlsx", input, "-o", dir.file("s.xlsx")});
     ASSERT_EQ(xlsx.code, 0) << xlsx.err;
