@@ -19,6 +19,7 @@
 #include "CAboutDlg.h"
 #include "CMenuStyle.h"
 #include "CParaView.h"
+#include "CPileView.h"
 #include "CProfileStrip.h"
 #include "CSectionDataView.h"
 #include "CVardexDoc.h"
@@ -184,10 +185,10 @@ void CMainFrame::createActions() {
     QAction* print =
         addCommand(cmd::FilePrint, QStringLiteral("打印(&P)...\tCtrl+P"),
                    QStringLiteral("打印活动文档\n打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    on(print, [this, self] { printReport(self, m_doc); });
+    on(print, [this, self] { printReport(self, m_doc, reportPile()); });
     QAction* preview = addCommand(cmd::FilePrintPreview, QStringLiteral("打印预览(&V)"),
                                   QStringLiteral("显示整页\n打印预览"));
-    on(preview, [this, self] { previewReport(self, m_doc); });
+    on(preview, [this, self] { previewReport(self, m_doc, reportPile()); });
     on(addCommand(cmd::FileExportPdf, QStringLiteral("导出PDF..."),
                   QStringLiteral("把检测报告保存为PDF文件\n导出PDF")),
        [this] { onExportPdf(); });
@@ -401,8 +402,15 @@ void CMainFrame::updateCommandStates() {
         m_commands[id]->setEnabled(loaded);
 }
 
+ReportPileSource CMainFrame::reportPile() const {
+    // The report prints the analysis the 桩身完整性 page shows.
+    if (m_doc.profileCount() < 2)
+        return {};
+    return ReportPileSource::of(m_reportView->pilePage()->result());
+}
+
 void CMainFrame::onExportPdf() {
-    const QString written = exportReportPdf(this, m_doc);
+    const QString written = exportReportPdf(this, m_doc, reportPile());
     if (!written.isEmpty())
         statusBar()->showMessage(QStringLiteral("已保存 %1").arg(displayPath(written)), 4000);
 }

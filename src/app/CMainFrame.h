@@ -18,6 +18,7 @@
 #include "ChangeNotice.h"
 #include "DocumentCommands.h"
 #include "RecentFileList.h"
+#include "ReportPile.h"
 
 class QLabel;
 class QSplitter;
@@ -94,6 +95,8 @@ private:
     void updateLockIndicators();
     void moveFocus(int step);
     void onPrintSetup();
+    // What the report's 桩身完整性分析 pages print: the analysis of the pile's page.
+    ReportPileSource reportPile() const;
     void onExportPdf();
 
     CVardexDoc& m_doc;

@@ -32,6 +32,7 @@ const Command& simulateCommand();
 const Command& waveCommand();
 const Command& waveTrainCommand();
 const Command& reportCommand();
+const Command& curvesCommand();
 const Command& exportCommand();
 
 } // namespace vardex::cli
