@@ -24,6 +24,9 @@ bool EditStep::touches(std::uint64_t profile) const {
     for (const Change& c : changes)
         if (c.profile == profile && !c.delta.empty())
             return true;
+    for (const auto& d : documentChanges)
+        if (d->touches(profile))
+            return true;
     return false;
 }
 
@@ -92,9 +95,14 @@ void EditHistory::trim() {
     }
     if (!drop)
         return;
-    for (std::size_t k = 0; k < drop; ++k)
+    for (std::size_t k = 0; k < drop; ++k) {
         for (const EditStep::Change& c : m_steps[k].changes)
             m_droppedTouch[c.profile] = std::int64_t(m_dropped + k + 1);
+        // A profile a dropped decision touched (every profile the history knows of).
+        for (const auto& [profile, saved] : m_saved)
+            if (m_steps[k].touches(profile))
+                m_droppedTouch[profile] = std::int64_t(m_dropped + k + 1);
+    }
     m_steps.erase(m_steps.begin(), m_steps.begin() + std::ptrdiff_t(drop));
     m_dropped += drop;
     m_present -= std::min(m_present, drop);
