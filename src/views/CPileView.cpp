@@ -1,5 +1,7 @@
 #include "CPileView.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -184,16 +186,20 @@ void CPileView::refreshControls() {
                                 : QStringLiteral("建议类别: —"));
     const PileDecisions& decisions = m_doc.pileDecisions();
     m_classChooser->setCurrentIndex(decisions.finalClass ? int(*decisions.finalClass) : 0);
+    // A value being typed stays until its edit finishes.
     if (!m_velocityCritical->hasFocus())
-        m_velocityCritical->setText(decisions.velocityCritical
-                                        ? QString::number(*decisions.velocityCritical, 'f', 3)
-                                        : QString());
+        showVelocityCritical();
     // The computed value shows where none is entered by hand.
     QString computed = QStringLiteral("自动");
     if (loaded && m_result->pileVelocityCritical && !decisions.velocityCritical)
         computed += QStringLiteral(" (%1)").arg(*m_result->pileVelocityCritical, 0, 'f', 3);
     m_velocityCritical->setPlaceholderText(computed);
     m_refreshing = false;
+}
+
+void CPileView::showVelocityCritical() {
+    const std::optional<double>& v = m_doc.pileDecisions().velocityCritical;
+    m_velocityCritical->setText(v ? QString::number(*v, 'f', 3) : QString());
 }
 
 std::optional<PileCurvePoint> CPileView::currentLine() const {
@@ -261,15 +267,16 @@ void CPileView::applyVelocityCritical() {
     if (!text.isEmpty()) {
         bool ok = false;
         const double v = QLocale::c().toDouble(text, &ok);
-        if (!ok || !(v > 0)) {
+        if (!ok || !(v > 0) || !std::isfinite(v)) {
+            // The value in force comes back before the message takes the focus.
+            showVelocityCritical();
             showError(this, QStringLiteral("声速临界值须为正数 (km/s)，或留空由各剖面计算。"));
-            refreshControls();
             return;
         }
         velocity = v;
     }
     m_doc.setPileVelocityCritical(velocity);
-    refreshControls();
+    showVelocityCritical();
 }
 
 void CPileView::editSettings() {

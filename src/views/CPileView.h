@@ -74,6 +74,7 @@ private:
     void clickAt(const QPointF& at);
     void chooseSeverity(PileCurvePoint line, int severity);
     void applyVelocityCritical();
+    void showVelocityCritical();
     std::optional<PileCurvePoint> currentLine() const;
 
     CVardexDoc& m_doc;
