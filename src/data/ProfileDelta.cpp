@@ -31,6 +31,26 @@ const Field kFields[] = {
 constexpr int kFieldCount = int(sizeof kFields / sizeof kFields[0]);
 static_assert(kFieldCount <= 16, "the field mask is 16 bits");
 
+// The change notice's bits of each field above, in the same order.
+constexpr std::uint8_t kNoticeBits[] = {
+    pointfield::Marks,
+    pointfield::SoundTime,
+    pointfield::Amplitude,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Distance,
+    0,
+    0,
+    0,
+    pointfield::Marks,
+    pointfield::Marks,
+    pointfield::Marks,
+};
+static_assert(sizeof kNoticeBits == sizeof kFields / sizeof kFields[0]);
+
 const std::uint8_t* bytesOf(const MeasPoint& p) {
     return reinterpret_cast<const std::uint8_t*>(&p);
 }
@@ -226,6 +246,25 @@ ProfileDelta::ProfileDelta(const ProfileSnapshot& before, const CProfile& after)
         m_changed = std::make_pair(lo, hi);
     m_fields.shrink_to_fit();
     m_waves.shrink_to_fit();
+}
+
+std::uint8_t ProfileDelta::changedFields() const {
+    std::uint16_t masks = 0;
+    const std::uint8_t* at = m_fields.data();
+    const std::uint8_t* end = at + m_fields.size();
+    while (at < end) {
+        at += sizeof(std::int32_t);
+        const std::uint16_t mask = take<std::uint16_t>(at);
+        masks = std::uint16_t(masks | mask);
+        for (int f = 0; f < kFieldCount; ++f)
+            if (mask & (1u << f))
+                at += 2 * kFields[f].size;
+    }
+    std::uint8_t bits = m_waves.empty() ? 0 : pointfield::Wave;
+    for (int f = 0; f < kFieldCount; ++f)
+        if (masks & (1u << f))
+            bits = std::uint8_t(bits | kNoticeBits[f]);
+    return bits;
 }
 
 bool ProfileDelta::empty() const {

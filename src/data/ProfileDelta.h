@@ -73,7 +73,13 @@ public:
     // The range of point indexes whose values differ (in the state after), for the change
     // notice; nullopt when no point value changed.
     std::optional<std::pair<int, int>> changedPoints() const { return m_changed; }
+    // Which of the values the views show differ, as ChangeNotice pointfield bits (the
+    // derived velocity and PSD follow the statistics' notice).
+    std::uint8_t changedFields() const;
     bool changesPointList() const { return m_insertAt >= 0 || m_deleteAt >= 0; }
+    // Where the point list changes: the index of the point inserted or deleted, −1 when it
+    // does not change.
+    int pointListIndex() const { return m_insertAt >= 0 ? m_insertAt : m_deleteAt; }
     bool changesHeader() const { return m_headerChanged; }
     bool changesStats() const { return m_statsChanged; }
     bool changesSelection() const { return m_selectionChanged; }

@@ -12,6 +12,7 @@
 #include "LenientNumber.h"
 #include "TextFormat.h"
 #include "ValueRanges.h"
+#include "WaveTrain.h"
 
 namespace vardex {
 
@@ -99,6 +100,9 @@ QVariant CSectionDataModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == Qt::BackgroundRole) {
+        // An automatic pick the engineer should look at, or one that found no arrival.
+        if (column == 1 && needsReview(p))
+            return QBrush(pickReviewColour());
         if (column == 5)
             return QBrush(profile->isAmplitudeAbnormal(p) ? kAbnormalRed : kNormalWhite);
         if (column == 6)
