@@ -383,10 +383,10 @@ void CVardexDoc::tellReplayed(CProfile& p, ProfileId id, const ProfileDelta& del
         tell(ChangeNotice::pointsInserted(delta.pointListIndex(), 1));
     } else if (p.pointCount() < pointCount) {
         tell(ChangeNotice::pointsDeleted(delta.pointListIndex(), 1));
-    } else if (const auto range = delta.changedPoints()) {
-        // The rows of a changed point list are shown afresh whole; otherwise the range.
-        if (const std::uint8_t fields = delta.changedFields())
-            tell(ChangeNotice::pointValues(range->first, range->second - range->first + 1, fields));
+    } else if (const auto shown = delta.shownChange()) {
+        // (The rows of a changed point list are shown afresh whole.)
+        tell(
+            ChangeNotice::pointValues(shown->first, shown->last - shown->first + 1, shown->fields));
     }
     if (differs(stats, p.stats()))
         tell(ChangeNotice::statistics());

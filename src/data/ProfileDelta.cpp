@@ -248,23 +248,37 @@ ProfileDelta::ProfileDelta(const ProfileSnapshot& before, const CProfile& after)
     m_waves.shrink_to_fit();
 }
 
-std::uint8_t ProfileDelta::changedFields() const {
-    std::uint16_t masks = 0;
+std::optional<ProfileDelta::ShownChange> ProfileDelta::shownChange() const {
+    std::optional<ShownChange> out;
+    auto add = [&](int j, std::uint8_t bits) {
+        if (!bits)
+            return;
+        if (!out)
+            out = ShownChange{j, j, bits};
+        out->first = std::min(out->first, j);
+        out->last = std::max(out->last, j);
+        out->fields = std::uint8_t(out->fields | bits);
+    };
     const std::uint8_t* at = m_fields.data();
     const std::uint8_t* end = at + m_fields.size();
     while (at < end) {
-        at += sizeof(std::int32_t);
+        const int j = take<std::int32_t>(at);
         const std::uint16_t mask = take<std::uint16_t>(at);
-        masks = std::uint16_t(masks | mask);
+        std::uint8_t bits = 0;
         for (int f = 0; f < kFieldCount; ++f)
-            if (mask & (1u << f))
+            if (mask & (1u << f)) {
+                bits = std::uint8_t(bits | kNoticeBits[f]);
                 at += 2 * kFields[f].size;
+            }
+        add(j, bits);
     }
-    std::uint8_t bits = m_waves.empty() ? 0 : pointfield::Wave;
-    for (int f = 0; f < kFieldCount; ++f)
-        if (masks & (1u << f))
-            bits = std::uint8_t(bits | kNoticeBits[f]);
-    return bits;
+    at = m_waves.data();
+    end = at + m_waves.size();
+    while (at < end) {
+        add(take<std::int32_t>(at), pointfield::Wave);
+        at += 2 * kWaveSamples;
+    }
+    return out;
 }
 
 bool ProfileDelta::empty() const {
