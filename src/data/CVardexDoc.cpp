@@ -405,20 +405,22 @@ std::string pointName(const char* what, int index) {
 
 } // namespace
 
-void CVardexDoc::setPointValue(int index, int column, float value) {
+void CVardexDoc::setPointValue(int index, PointField field, float value) {
     if (!currentProfile())
         return;
-    const char* what = column == 3 ? "修改测距" : column == 4 ? "修改声时" : "修改幅值";
+    const char* what = field == PointField::Distance    ? "修改测距"
+                       : field == PointField::SoundTime ? "修改声时"
+                                                        : "修改幅值";
     Step step(*this, pointName(what, index));
     CProfile* p = step.currentProfile();
-    switch (column) {
-    case 3:
+    switch (field) {
+    case PointField::Distance:
         p->setPointDistance(index, clampToInt16(value));
         break;
-    case 4:
+    case PointField::SoundTime:
         p->setPointSoundTimeByHand(index, value);
         break;
-    case 5:
+    case PointField::Amplitude:
         p->setPointAmplitude(index, value);
         break;
     default:

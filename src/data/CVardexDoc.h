@@ -34,6 +34,7 @@ public:
 #include "ChangeNotice.h"
 #include "EditHistory.h"
 #include "FileStamp.h"
+#include "PointFields.h"
 #include "RawFile.h"
 
 namespace vardex {
@@ -155,10 +156,10 @@ public:
     const EditHistory& history() const { return m_history; }
 
     // --- edits of the current profile, each one step -----------------------------------------
-    // A finished cell edit of the section data table: column 3 distance (truncated toward
-    // zero), 4 sound time (a hand pick: the point's origin becomes Hand), 5 amplitude; other
-    // columns change nothing.
-    void setPointValue(int index, int column, float value);
+    // A finished cell edit of the section data table: the point's 测距 (truncated toward
+    // zero), 声时 (a hand pick: the point's origin becomes Hand) or 幅值; the other fields
+    // are not typed and change nothing.
+    void setPointValue(int index, PointField field, float value);
     // A first arrival set by hand in the single-wave area.
     void pickArrivalByHand(int index, float soundTime);
     // A correction of the current profile that no typed edit above covers (the panel's

@@ -94,19 +94,19 @@ TEST(Undo, EveryStepUndoesToItsBytesAndRedoesToItsResult) {
     const std::vector<Case> cases = {
         {"声时 cell: a hand pick",
          none,
-         [](Loaded& t) { t.doc.setPointValue(5, 4, 120.0f); },
+         [](Loaded& t) { t.doc.setPointValue(5, PointField::SoundTime, 120.0f); },
          "修改声时 (测点 6)",
          {"Modified false", "PointValues 5+1 SoundTime|Marks", "Statistics"},
          {"Modified true", "PointValues 5+1 SoundTime|Marks", "Statistics"}},
         {"测距 cell",
          none,
-         [](Loaded& t) { t.doc.setPointValue(1, 3, 290.0f); },
+         [](Loaded& t) { t.doc.setPointValue(1, PointField::Distance, 290.0f); },
          "修改测距 (测点 2)",
          {"Modified false", "PointValues 1+1 Distance", "Statistics"},
          {"Modified true", "PointValues 1+1 Distance", "Statistics"}},
         {"幅值 cell",
          none,
-         [](Loaded& t) { t.doc.setPointValue(3, 5, 20.0f); },
+         [](Loaded& t) { t.doc.setPointValue(3, PointField::Amplitude, 20.0f); },
          "修改幅值 (测点 4)",
          {"Modified false", "PointValues 3+1 Amplitude", "Statistics"},
          {"Modified true", "PointValues 3+1 Amplitude", "Statistics"}},
@@ -247,13 +247,13 @@ TEST(Undo, EveryStepUndoesToItsBytesAndRedoesToItsResult) {
 // no step at all.
 TEST(Undo, TheModifiedMarkFollowsTheSavedState) {
     Loaded t;
-    t.doc.setPointValue(0, 5, 10.0f);
-    t.doc.setPointValue(1, 5, 11.0f);
+    t.doc.setPointValue(0, PointField::Amplitude, 10.0f);
+    t.doc.setPointValue(1, PointField::Amplitude, 11.0f);
     ASSERT_TRUE(t.doc.saveProfile().ok());
     EXPECT_FALSE(t.doc.isModified());
     EXPECT_EQ(t.doc.history().stepCount(), 2u);
 
-    t.doc.setPointValue(2, 5, 12.0f);
+    t.doc.setPointValue(2, PointField::Amplitude, 12.0f);
     EXPECT_TRUE(t.doc.isModified());
     t.doc.undo();
     EXPECT_FALSE(t.doc.isModified()); // as saved
@@ -262,7 +262,7 @@ TEST(Undo, TheModifiedMarkFollowsTheSavedState) {
     t.doc.redo();
     EXPECT_FALSE(t.doc.isModified());
     // A new step from here drops the one undone.
-    t.doc.setPointValue(3, 5, 13.0f);
+    t.doc.setPointValue(3, PointField::Amplitude, 13.0f);
     EXPECT_FALSE(t.doc.canRedo());
     t.doc.undo();
     EXPECT_FALSE(t.doc.isModified());
@@ -291,12 +291,14 @@ TEST(Undo, ALongRandomRunUndoneGivesTheLoadedTest) {
     const std::vector<std::uint8_t> loaded = imageOf(t.p());
     std::mt19937 random(20240506);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const PointField kTyped[] = {PointField::Distance, PointField::SoundTime,
+                                 PointField::Amplitude};
     int savedAt = -1;
     for (int k = 0; k < 300; ++k) {
         const int n = t.p().pointCount();
         switch (pick(12)) {
         case 0:
-            t.doc.setPointValue(pick(n), 3 + pick(3), float(20 + pick(300)));
+            t.doc.setPointValue(pick(n), kTyped[pick(3)], float(20 + pick(300)));
             break;
         case 1:
             t.doc.pickArrivalByHand(pick(n), float(60 + pick(100)) + 0.25f);
@@ -441,7 +443,7 @@ TEST(Undo, AutomaticPickMarksItsPointsAndLeavesHandPicksAlone) {
     ASSERT_EQ(second.picks.points.size(), 2u);
     EXPECT_NE(t.p().points()[4].arrivalOrigin, ArrivalOrigin::Hand);
     EXPECT_EQ(t.doc.undoName(), "自动判读首波 (2 个测点)");
-    t.doc.setPointValue(5, 4, 90.0f);
+    t.doc.setPointValue(5, PointField::SoundTime, 90.0f);
     EXPECT_EQ(t.p().points()[5].arrivalOrigin, ArrivalOrigin::Hand);
     EXPECT_EQ(t.p().points()[5].pickStatus, PickStatus::None);
 }
