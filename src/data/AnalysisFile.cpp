@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,11 +391,25 @@ WriteResult writeAnalysisFile(const std::string& rawPath, const AnalysisRecord& 
 
 namespace vardex {
 
+namespace {
+
+// The analysis file stands beside the file itself: a raw file reached through a symbolic
+// link has it beside the link's target, where a save through the link writes it.
+std::string followedPath(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec))
+        return path;
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+} // namespace
+
 AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath) {
     const std::optional<RawFingerprint> raw = fingerprintOfFile(rawPath);
     if (!raw)
         return {};
-    AnalysisLoad load = readAnalysisFile(rawPath, *raw);
+    AnalysisLoad load = readAnalysisFile(followedPath(rawPath), *raw);
     if (load.applied())
         applyAnalysis(profile, load.record);
     return load;
@@ -420,7 +435,7 @@ ProfileSaveResult writeProfileWithAnalysis(const CProfile& profile, const std::s
     }
     AnalysisRecord record = captureAnalysis(profile);
     copyPileFields(extras, record);
-    const std::string path = analysisPathFor(rawPath);
+    const std::string path = analysisPathFor(raw.target().empty() ? rawPath : raw.target());
     // The analysis is complete in its temporary file before the raw file is replaced, so a
     // failure to write it leaves both files as they were.
     std::optional<OutputFile> analysis;
