@@ -238,9 +238,7 @@ CVardexDoc::Step::~Step() {
 void CVardexDoc::recordStep(EditStep step) {
     if (step.empty())
         return;
-    std::vector<ProfileId> touched;
-    for (const EditStep::Change& c : step.changes)
-        touched.push_back(c.profile);
+    const std::vector<ProfileId> touched = profilesOf(step);
     m_history.record(std::move(step));
     // A run of one field's keystrokes that came back to where it began is no step, and
     // no longer an unsaved correction.
@@ -248,6 +246,18 @@ void CVardexDoc::recordStep(EditStep step) {
         if (CProfile* p = profileAt(indexOfProfile(id)))
             syncModified(*p, id);
     tellHistory();
+}
+
+std::vector<ProfileId> CVardexDoc::profilesOf(const EditStep& step) {
+    std::vector<ProfileId> ids;
+    for (const EditStep::Change& c : step.changes)
+        ids.push_back(c.profile);
+    for (const auto& d : step.documentChanges)
+        for (ProfileId id : d->savedWith())
+            ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 void CVardexDoc::syncModified(CProfile& profile, ProfileId id) {
@@ -338,6 +348,11 @@ bool CVardexDoc::replay(bool forward) {
         for (auto it = step->changes.rbegin(); it != step->changes.rend(); ++it)
             replayProfile(*it);
     }
+    // The marks of the profiles that keep a document change (the others followed their
+    // own bytes above).
+    for (ProfileId id : profilesOf(*step))
+        if (CProfile* p = profileAt(indexOfProfile(id)))
+            syncModified(*p, id);
     m_replaying = false;
     tellHistory();
     return true;

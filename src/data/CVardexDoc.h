@@ -235,6 +235,8 @@ private:
                       int pointCount);
     // The profile's modified mark as the history has it.
     void syncModified(CProfile& profile, ProfileId id);
+    // The profiles a step changes or whose files keep its document changes.
+    static std::vector<ProfileId> profilesOf(const EditStep& step);
     void resetHistory();
     void tellHistory();
 

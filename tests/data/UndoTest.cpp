@@ -385,6 +385,8 @@ TEST(Undo, DocumentChangesJoinAStep) {
         }
         void redo(CVardexDoc&) const override { m_log.calls.push_back("redo"); }
         std::size_t byteSize() const override { return 16; }
+        std::vector<std::uint64_t> savedWith() const override { return m_savedWith; }
+        std::vector<std::uint64_t> m_savedWith;
 
     private:
         Log& m_log;
@@ -411,6 +413,22 @@ TEST(Undo, DocumentChangesJoinAStep) {
     EXPECT_EQ(log.calls, (std::vector<std::string>{"undo", "redo"}));
     EXPECT_EQ(t.p().points()[11].amplitude, 30.0f);
     EXPECT_EQ(t.p().points()[12].amplitude, 31.0f);
+
+    // A decision alone, kept in the profile's analysis file: the profile is modified by it,
+    // and no longer once it is undone back to the saved state.
+    ASSERT_TRUE(t.doc.saveProfile().ok());
+    auto decision = std::make_shared<Decision>(log);
+    decision->m_savedWith = {t.doc.currentProfileId()};
+    {
+        CVardexDoc::Step step(t.doc, "判定类别 (24#桩)");
+        step.addDocumentChange(decision);
+    }
+    EXPECT_EQ(t.doc.undoName(), "判定类别 (24#桩)");
+    EXPECT_TRUE(t.doc.isModified());
+    ASSERT_TRUE(t.doc.undo());
+    EXPECT_FALSE(t.doc.isModified());
+    ASSERT_TRUE(t.doc.redo());
+    EXPECT_TRUE(t.doc.isModified());
 }
 
 // The hand-pick rule of the automatic pick, and its verdicts on the points.
