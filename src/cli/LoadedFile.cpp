@@ -11,11 +11,17 @@ namespace vardex::cli {
 
 namespace {
 
-void keepWarnings(LoadedFile& file, const ReadResult& result) {
-    for (const FileIssue& issue : result.problems) {
-        file.warnings.push_back(oneLine(issue.message));
-        std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
-    }
+void warn(LoadedFile& file, const std::string& message) {
+    file.warnings.push_back(oneLine(message));
+    std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
+}
+
+// The load's warnings and those of slot i's analysis file.
+void keepWarnings(LoadedFile& file, const ReadResult& result, int i) {
+    for (const FileIssue& issue : result.problems)
+        warn(file, issue.message);
+    if (const std::string& analysis = file.doc->analysisLoad(i).warning; !analysis.empty())
+        warn(file, analysis);
 }
 
 } // namespace
@@ -27,7 +33,7 @@ LoadedFile loadFile(const std::string& path) {
     ReadResult result = file.doc->OnOpenDocument(path);
     if (result.refused() || !file.doc->currentProfile())
         fileError(oneLine(result.problems.empty() ? "无法读取 " + path : result.message()));
-    keepWarnings(file, result);
+    keepWarnings(file, result, 0);
     return file;
 }
 
@@ -42,14 +48,19 @@ LoadedFile loadPile(const std::vector<std::string>& paths) {
         const ReadResult result = file.doc->addProfile(paths[j]);
         if (result.refused())
             fileError(oneLine(result.problems.empty() ? "无法读取 " + paths[j] : result.message()));
-        keepWarnings(file, result);
+        keepWarnings(file, result, int(j));
     }
     return file;
 }
 
-void saveFile(const CProfile& profile, const std::string& path) {
-    if (WriteResult saved = writeProfile(profile, path); !saved.ok())
-        fileError(oneLine(saved.message));
+void saveFile(const CProfile& profile, const std::string& path, const AnalysisRecord& extras) {
+    if (ProfileSaveResult saved = writeProfileWithAnalysis(profile, path, extras);
+        !saved.result.ok())
+        fileError(oneLine(saved.result.message));
+}
+
+void saveFile(const LoadedFile& file, const std::string& path) {
+    saveFile(file.profile(), path, *file.doc->analysisExtras(0));
 }
 
 } // namespace vardex::cli

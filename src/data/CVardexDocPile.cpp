@@ -1,11 +1,14 @@
-// CVardexDoc: the profiles' analysis files and the engineer's decisions about the pile.
+// CVardexDoc: the engineer's decisions about the pile of the loaded profiles, kept in the
+// pile's fields of each profile's analysis file, each one undo step.
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "CVardexDoc.h"
+#include "PileDecisionChange.h"
 #include "PileGrouping.h"
+#include "TextFormat.h"
 
 namespace vardex {
 
@@ -23,29 +26,23 @@ std::string folderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().lexically_normal().string();
 }
 
+std::vector<LineOverride>::iterator findLine(std::vector<LineOverride>& overrides, int point) {
+    return std::lower_bound(overrides.begin(), overrides.end(), point,
+                            [](const LineOverride& a, int p) { return a.point < p; });
+}
+
 } // namespace
 
-// --- the analysis file -------------------------------------------------------------------------
+// --- the analysis file's pile fields -------------------------------------------------------------
 
-void CVardexDoc::readAnalysisOf(Slot& slot, ReadResult& result) {
-    const std::optional<RawFingerprint> raw = fingerprintOfFile(slot.path);
-    if (!raw)
-        return; // not a regular file: nothing beside it to read
-    const AnalysisLoad load = readAnalysisFile(slot.path, *raw);
-    if (!load.applied()) {
-        if (!load.warning.empty())
-            result.problems.push_back({FileProblem::AnalysisNotUsed, load.warning});
-        return;
-    }
-    const AnalysisRecord& r = load.record;
-    applyAnalysis(*slot.profile, r);
+void CVardexDoc::readPileFields(Slot& slot) {
+    const AnalysisRecord& r = slot.extras;
+    slot.overrides.clear();
     for (const SeverityOverride& o : r.overrides) {
         const std::optional<LineSeverity> severity = severityFromKey(o.severity);
         if (!severity || o.index < 0)
             continue;
-        auto at =
-            std::lower_bound(slot.overrides.begin(), slot.overrides.end(), o.index,
-                             [](const LineOverride& a, int point) { return a.point < point; });
+        auto at = findLine(slot.overrides, o.index);
         if (at != slot.overrides.end() && at->point == o.index)
             at->severity = *severity; // the later one of a repeated point
         else
@@ -58,42 +55,37 @@ void CVardexDoc::readAnalysisOf(Slot& slot, ReadResult& result) {
 }
 
 void CVardexDoc::adoptPileDecisions(const Slot& slot, bool replace) {
-    if (replace) {
-        m_pileSettings = slot.pileSettings;
-        m_pileDecisions = slot.pileDecisions;
-        return;
-    }
     // A profile joining a pile without decisions brings its own; a pile that has decisions
     // keeps them.
-    if (slot.hasPileDecisions && !hasPileDecisions(m_pileSettings, m_pileDecisions)) {
+    if (replace || (slot.hasPileDecisions && !hasPileDecisions(m_pileSettings, m_pileDecisions))) {
         m_pileSettings = slot.pileSettings;
         m_pileDecisions = slot.pileDecisions;
     }
 }
 
-AnalysisRecord CVardexDoc::analysisRecordOf(int i) const {
-    const Slot& slot = m_slots[std::size_t(i)];
-    AnalysisRecord r = captureAnalysis(*slot.profile);
-    const bool decided = hasPileDecisions(m_pileSettings, m_pileDecisions);
-    // A test that was never part of a pile and has no decision of it stays without pile
-    // fields (and without an analysis file when nothing else is to be kept).
-    if (profileCount() < 2 && slot.overrides.empty() && !decided)
-        return r;
-    const PileKey key = pileKeyOf(slot.path, slot.profile->memberName());
-    r.pileName = pileName();
-    r.designation = key.profile;
-    const std::string folder = folderOf(slot.path);
-    for (const Slot& other : m_slots)
-        if (folderOf(other.path) == folder)
-            r.pileFiles.push_back(fileNameOf(other.path));
+void CVardexDoc::refreshExtras(int i) {
+    Slot& slot = m_slots[std::size_t(i)];
+    AnalysisRecord& r = slot.extras;
+    // The pile as loaded: its name, the profile's designation and the pile's files. A file
+    // opened alone keeps what its analysis file said of them.
+    if (profileCount() > 1) {
+        const PileKey key = pileKeyOf(slot.path, slot.profile->memberName());
+        r.pileName = pileName();
+        r.designation = key.profile;
+        r.pileFiles.clear();
+        const std::string folder = folderOf(slot.path);
+        for (const Slot& other : m_slots)
+            if (folderOf(other.path) == folder)
+                r.pileFiles.push_back(fileNameOf(other.path));
+    }
+    r.overrides.clear();
     for (const LineOverride& o : slot.overrides)
         r.overrides.push_back({o.point, severityKey(o.severity)});
     r.velocityCriticalByHand = m_pileDecisions.velocityCritical;
-    if (m_pileDecisions.finalClass)
-        r.finalClass = classKey(*m_pileDecisions.finalClass);
+    r.finalClass = m_pileDecisions.finalClass ? classKey(*m_pileDecisions.finalClass) : "";
+    r.pileSettings.reset();
     if (m_pileSettings != PileSettings{})
         r.pileSettings = m_pileSettings;
-    return r;
 }
 
 // --- the decisions -----------------------------------------------------------------------------
@@ -115,70 +107,95 @@ bool CVardexDoc::setLineOverride(int i, int point, std::optional<LineSeverity> s
     if (!p || point < 0 || point >= p->pointCount())
         return false;
     std::vector<LineOverride>& overrides = m_slots[std::size_t(i)].overrides;
-    auto at = std::lower_bound(overrides.begin(), overrides.end(), point,
-                               [](const LineOverride& a, int pt) { return a.point < pt; });
+    auto at = findLine(overrides, point);
     const bool present = at != overrides.end() && at->point == point;
-    if (!severity) {
-        if (!present)
-            return false;
+    const std::optional<LineSeverity> before =
+        present ? std::optional<LineSeverity>(at->severity) : std::nullopt;
+    if (before == severity)
+        return false;
+    if (!severity)
         overrides.erase(at);
-    } else if (present) {
-        if (at->severity == *severity)
-            return false;
+    else if (present)
         at->severity = *severity;
-    } else {
+    else
         overrides.insert(at, {point, *severity});
-    }
-    p->markModified();
-    notify(ChangeNotice::lineDecision(profileId(i), point));
+    const ProfileId id = profileId(i);
+    // Undo and redo set the mark from the history; an edit sets it first, as edits do.
+    if (!m_replaying)
+        p->markModified();
+    notify(ChangeNotice::lineDecision(id, point));
+    Step step(*this,
+              strprintf("修改异常程度 (%s 剖面 测点 %d)", profileName(i).c_str(), point + 1));
+    step.addDocumentChange(std::make_shared<LineSeverityChange>(id, point, before, severity));
     return true;
 }
 
-void CVardexDoc::pileDecisionChanged() {
-    for (Slot& s : m_slots)
-        s.profile->markModified();
+void CVardexDoc::replaceLineOverrides(int i, std::vector<LineOverride> overrides) {
+    if (i < 0 || i >= profileCount())
+        return;
+    m_slots[std::size_t(i)].overrides = std::move(overrides);
+}
+
+void CVardexDoc::pileDecisionsChanged(const PileSettings& settingsBefore,
+                                      const PileDecisions& decisionsBefore, const char* stepName) {
+    std::vector<ProfileId> ids;
+    for (Slot& s : m_slots) {
+        ids.push_back(s.id);
+        if (!m_replaying)
+            s.profile->markModified();
+    }
     notify(ChangeNotice::pileDecisions());
+    Step step(*this, stepName);
+    step.addDocumentChange(std::make_shared<PileDecisionsChange>(
+        std::move(ids), PileDecisionsChange::State{settingsBefore, decisionsBefore},
+        PileDecisionsChange::State{m_pileSettings, m_pileDecisions}));
 }
 
 bool CVardexDoc::setPileSettings(const PileSettings& settings) {
-    if (checkPileSettings(settings) || settings == m_pileSettings)
+    if (m_slots.empty() || checkPileSettings(settings) || settings == m_pileSettings)
         return false;
+    const PileSettings before = m_pileSettings;
     m_pileSettings = settings;
-    pileDecisionChanged();
+    pileDecisionsChanged(before, m_pileDecisions, "修改桩身完整性分析设置");
     return true;
 }
 
 bool CVardexDoc::setPileVelocityCritical(std::optional<double> velocity) {
-    if (velocity && !(std::isfinite(*velocity) && *velocity > 0))
+    if (m_slots.empty() || (velocity && !(std::isfinite(*velocity) && *velocity > 0)))
         return false;
     if (velocity == m_pileDecisions.velocityCritical)
         return false;
+    const PileDecisions before = m_pileDecisions;
     m_pileDecisions.velocityCritical = velocity;
-    pileDecisionChanged();
+    pileDecisionsChanged(m_pileSettings, before, "修改声速临界值");
     return true;
 }
 
 bool CVardexDoc::setPileFinalClass(std::optional<PileClass> finalClass) {
-    if (finalClass == m_pileDecisions.finalClass)
+    if (m_slots.empty() || finalClass == m_pileDecisions.finalClass)
         return false;
+    const PileDecisions before = m_pileDecisions;
     m_pileDecisions.finalClass = finalClass;
-    pileDecisionChanged();
+    pileDecisionsChanged(m_pileSettings, before, "修改判定类别");
     return true;
 }
 
-void CVardexDoc::moveOverrides(int i, int at, int delta) {
+void CVardexDoc::moveOverrides(int i, int at, int delta, Step& step) {
     if (i < 0 || i >= profileCount())
         return;
     std::vector<LineOverride>& overrides = m_slots[std::size_t(i)].overrides;
+    if (overrides.empty())
+        return;
+    std::vector<LineOverride> before = overrides;
     if (delta < 0)
-        overrides.erase(std::remove_if(overrides.begin(), overrides.end(),
-                                       [&](const LineOverride& o) {
-                                           return o.point >= at && o.point < at - delta;
-                                       }),
-                        overrides.end());
+        std::erase_if(overrides,
+                      [&](const LineOverride& o) { return o.point >= at && o.point < at - delta; });
     for (LineOverride& o : overrides)
         if (o.point >= at)
             o.point += delta;
+    if (overrides != before)
+        step.addDocumentChange(
+            std::make_shared<LineOverridesMove>(profileId(i), std::move(before), overrides));
 }
 
 // --- the pile ----------------------------------------------------------------------------------

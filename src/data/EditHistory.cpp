@@ -25,8 +25,9 @@ bool EditStep::touches(std::uint64_t profile) const {
         if (c.profile == profile && !c.delta.empty())
             return true;
     for (const auto& d : documentChanges)
-        if (d->touches(profile))
-            return true;
+        for (std::uint64_t id : d->savedWith())
+            if (id == profile)
+                return true;
     return false;
 }
 
@@ -98,10 +99,9 @@ void EditHistory::trim() {
     for (std::size_t k = 0; k < drop; ++k) {
         for (const EditStep::Change& c : m_steps[k].changes)
             m_droppedTouch[c.profile] = std::int64_t(m_dropped + k + 1);
-        // A profile a dropped decision touched (every profile the history knows of).
-        for (const auto& [profile, saved] : m_saved)
-            if (m_steps[k].touches(profile))
-                m_droppedTouch[profile] = std::int64_t(m_dropped + k + 1);
+        for (const auto& d : m_steps[k].documentChanges)
+            for (std::uint64_t id : d->savedWith())
+                m_droppedTouch[id] = std::int64_t(m_dropped + k + 1);
     }
     m_steps.erase(m_steps.begin(), m_steps.begin() + std::ptrdiff_t(drop));
     m_dropped += drop;
@@ -178,8 +178,7 @@ void EditHistory::forgetProfile(std::uint64_t profile) {
     // around them not without those: the history starts again.
     bool touched = false;
     for (const EditStep& step : m_steps)
-        for (const EditStep::Change& c : step.changes)
-            touched = touched || c.profile == profile;
+        touched = touched || step.touches(profile);
     if (touched)
         clear();
     m_saved.erase(profile);

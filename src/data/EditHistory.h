@@ -34,9 +34,9 @@ public:
     virtual void undo(CVardexDoc& doc) const = 0;
     virtual void redo(CVardexDoc& doc) const = 0;
     virtual std::size_t byteSize() const = 0;
-    // Whether the change belongs to what the profile's files keep (its analysis file): a
-    // step with such a change modifies the profile as a change of its points does.
-    virtual bool touches(std::uint64_t /*profile*/) const { return false; }
+    // The profiles whose files keep this change (in their analysis files): a step holding it
+    // makes them modified, as a change of their own bytes would.
+    virtual std::vector<std::uint64_t> savedWith() const { return {}; }
 };
 
 struct EditStep {

@@ -1,7 +1,5 @@
 #include "PileDecisionChange.h"
 
-#include <algorithm>
-
 #include "CVardexDoc.h"
 
 namespace vardex {
@@ -44,8 +42,23 @@ std::size_t PileDecisionsChange::byteSize() const {
     return sizeof *this + m_profiles.capacity() * sizeof(ProfileId);
 }
 
-bool PileDecisionsChange::touches(std::uint64_t profile) const {
-    return std::find(m_profiles.begin(), m_profiles.end(), profile) != m_profiles.end();
+std::vector<std::uint64_t> PileDecisionsChange::savedWith() const {
+    return {m_profiles.begin(), m_profiles.end()};
+}
+
+LineOverridesMove::LineOverridesMove(ProfileId profile, std::vector<LineOverride> before,
+                                     std::vector<LineOverride> after)
+    : m_profile(profile), m_before(std::move(before)), m_after(std::move(after)) {}
+
+void LineOverridesMove::undo(CVardexDoc& doc) const {
+    doc.replaceLineOverrides(doc.indexOfProfile(m_profile), m_before);
+}
+void LineOverridesMove::redo(CVardexDoc& doc) const {
+    doc.replaceLineOverrides(doc.indexOfProfile(m_profile), m_after);
+}
+
+std::size_t LineOverridesMove::byteSize() const {
+    return sizeof *this + (m_before.capacity() + m_after.capacity()) * sizeof(LineOverride);
 }
 
 } // namespace vardex

@@ -23,7 +23,7 @@ public:
     void undo(CVardexDoc& doc) const override;
     void redo(CVardexDoc& doc) const override;
     std::size_t byteSize() const override { return sizeof *this; }
-    bool touches(std::uint64_t profile) const override { return profile == m_profile; }
+    std::vector<std::uint64_t> savedWith() const override { return {m_profile}; }
 
 private:
     void set(CVardexDoc& doc, std::optional<LineSeverity> severity) const;
@@ -43,12 +43,28 @@ public:
     void undo(CVardexDoc& doc) const override;
     void redo(CVardexDoc& doc) const override;
     std::size_t byteSize() const override;
-    bool touches(std::uint64_t profile) const override;
+    std::vector<std::uint64_t> savedWith() const override;
 
 private:
     static void set(CVardexDoc& doc, const State& state);
     std::vector<ProfileId> m_profiles;
     State m_before, m_after;
+};
+
+// The overrides of one profile as an insertion or a deletion of a point moved them (a
+// line's override goes with it), joined to that step's change of the profile's points.
+class LineOverridesMove : public DocumentChange {
+public:
+    LineOverridesMove(ProfileId profile, std::vector<LineOverride> before,
+                      std::vector<LineOverride> after);
+    void undo(CVardexDoc& doc) const override;
+    void redo(CVardexDoc& doc) const override;
+    std::size_t byteSize() const override;
+    std::vector<std::uint64_t> savedWith() const override { return {m_profile}; }
+
+private:
+    ProfileId m_profile;
+    std::vector<LineOverride> m_before, m_after;
 };
 
 } // namespace vardex

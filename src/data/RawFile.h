@@ -37,7 +37,6 @@ enum class FileProblem {
     NegativePointCount, // refused: the header's point count is below 0
     Truncated,          // loaded: fewer bytes than the point count needs; the rest is zero
     ExtraBytes,         // loaded: bytes after the last record, ignored
-    AnalysisNotUsed,    // loaded: its analysis file (NAME.CS.vardex) could not be used
 };
 
 struct FileIssue {

@@ -308,3 +308,32 @@ TEST_F(PileWindow, TheEngineersSeveritiesAndClassChangeTheVerdictAndComeBackAfte
               (std::vector<LineOverride>{{21, LineSeverity::Severe}, {22, LineSeverity::Severe}}));
     EXPECT_EQ(page2->classChooser()->currentIndex(), 3);
 }
+
+TEST_F(PileWindow, TheEditMenuUndoesAndRedoesASeverityChosenOnThePage) {
+    openPile();
+    showPage();
+    ASSERT_EQ(page()->result()->suggestedClass, PileClass::I);
+    for (int k = 20; k < 23; ++k) {
+        std::unique_ptr<QMenu> menu = page()->lineMenu(onCurve(2, k));
+        ASSERT_NE(menu, nullptr);
+        menu->actions()[4]->trigger(); // 严重 (after the section)
+    }
+    EXPECT_EQ(page()->result()->suggestedClass, PileClass::IV);
+    QAction* undo = frame->commandAction(cmd::EditUndo);
+    EXPECT_EQ(undo->text(), "撤销 修改异常程度 (1-4 剖面 测点 23)\tCtrl+Z");
+    ASSERT_TRUE(frame->triggerCommand(cmd::EditUndo));
+    QApplication::processEvents();
+    EXPECT_EQ(doc.lineOverride(2, 22), std::nullopt);
+    EXPECT_EQ(page()->result()->suggestedClass, PileClass::III); // two severe lines: no run
+    ASSERT_TRUE(frame->triggerCommand(cmd::EditUndo));
+    ASSERT_TRUE(frame->triggerCommand(cmd::EditUndo));
+    QApplication::processEvents();
+    EXPECT_TRUE(doc.lineOverrides(2).empty());
+    EXPECT_EQ(page()->result()->suggestedClass, PileClass::I);
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(frame->profileStrip()->tabText(2), "1-4");
+    ASSERT_TRUE(frame->triggerCommand(cmd::EditRedo));
+    QApplication::processEvents();
+    EXPECT_EQ(doc.lineOverride(2, 20), LineSeverity::Severe);
+    EXPECT_EQ(frame->profileStrip()->tabText(2), "1-4 *");
+}

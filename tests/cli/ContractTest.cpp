@@ -208,9 +208,9 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
                                                   "OUT",        "FILE",
                                                   "info",       "points",
                                                   "edit",       "simulate",
-                                                  "wave",       "wavetrain",
-                                                  "report",     "export",
-                                                  "curves"};
+                                                  "pick",       "wave",
+                                                  "wavetrain",  "report",
+                                                  "export",     "curves"};
     auto isWordChar = [](char ch) {
         return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
     };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -154,8 +155,8 @@ TEST_F(PileDocument, AnAnalysisFileThatCannotBeUsedLeavesTheRawFileLoadedWithAWa
     CVardexDoc again;
     const ReadResult read = again.OnOpenDocument(folder.paths[0]);
     ASSERT_TRUE(read.loaded);
-    EXPECT_TRUE(read.has(FileProblem::AnalysisNotUsed));
-    EXPECT_NE(read.message().find("分析文件已损坏"), std::string::npos) << read.message();
+    EXPECT_EQ(again.analysisLoad(0).status, AnalysisStatus::Damaged);
+    EXPECT_NE(again.analysisLoad(0).warning.find("分析文件已损坏"), std::string::npos);
     EXPECT_EQ(again.pileDecisions(), PileDecisions{});
 }
 
@@ -203,4 +204,76 @@ TEST(PileSiblings, TheFolderOffersTheOtherProfilesOfTheSamePileOnly) {
     const fixtures::PileFolder pile = fixtures::writeSimulatedPile(four, 4);
     const std::vector<std::string> others(pile.paths.begin() + 1, pile.paths.end());
     EXPECT_EQ(findPileSiblings(pile.paths[0], pile.pile.pile + " 1-2剖面"), others);
+}
+
+// Each decision is one named undo step: undo and redo put the decision back with its notice,
+// and undoing back to the saved state leaves the profiles unmodified.
+TEST_F(PileDocument, EveryDecisionIsOneUndoStep) {
+    PileSettings settings;
+    settings.runLines = 4;
+    struct Case {
+        const char* name;
+        std::function<bool()> decide;
+        std::function<bool()> decided; // the decision stands
+        std::vector<int> modified;     // the slots it modifies
+    } cases[] = {
+        {"修改异常程度 (1-3 剖面 测点 8)",
+         [&] { return doc.setLineOverride(1, 7, LineSeverity::Obvious); },
+         [&] { return doc.lineOverride(1, 7) == LineSeverity::Obvious; },
+         {1}},
+        {"修改判定类别",
+         [&] { return doc.setPileFinalClass(PileClass::IV); },
+         [&] { return doc.pileDecisions().finalClass == PileClass::IV; },
+         {0, 1, 2}},
+        {"修改声速临界值",
+         [&] { return doc.setPileVelocityCritical(3.7); },
+         [&] { return doc.pileDecisions().velocityCritical == 3.7; },
+         {0, 1, 2}},
+        {"修改桩身完整性分析设置",
+         [&] { return doc.setPileSettings(settings); },
+         [&] { return doc.pileSettings().runLines == 4; },
+         {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.decide());
+        EXPECT_EQ(doc.undoName(), c.name);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(doc.isProfileModified(i),
+                      std::count(c.modified.begin(), c.modified.end(), i) > 0)
+                << i;
+        fixtures::NoticeRecorder notices(doc);
+        ASSERT_TRUE(doc.undo());
+        EXPECT_FALSE(c.decided());
+        EXPECT_FALSE(doc.isModified());
+        ASSERT_FALSE(notices.notices.empty());
+        EXPECT_EQ(notices.notices.front().kind, ChangeKind::PileDecisions);
+        ASSERT_TRUE(doc.redo());
+        EXPECT_TRUE(c.decided());
+        EXPECT_EQ(doc.isProfileModified(c.modified.front()), true);
+        // Saved, then undone: modified again, the file still keeps the decision.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(doc.saveProfileAt(i).ok());
+        ASSERT_TRUE(doc.undo());
+        EXPECT_TRUE(doc.isProfileModified(c.modified.front()));
+        ASSERT_TRUE(doc.redo());
+        EXPECT_FALSE(doc.isModified());
+    }
+}
+
+// An insertion moves the overrides with their lines, and its undo moves them back.
+TEST_F(PileDocument, UndoingAnInsertionPutsTheOverridesBack) {
+    ASSERT_TRUE(doc.setLineOverride(0, 4, LineSeverity::Severe));
+    doc.selectPoint(0);
+    ASSERT_TRUE(doc.insertPoint());
+    EXPECT_EQ(doc.lineOverride(0, 5), LineSeverity::Severe);
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.lineOverrides(0), (std::vector<LineOverride>{{4, LineSeverity::Severe}}));
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(doc.lineOverrides(0), (std::vector<LineOverride>{{5, LineSeverity::Severe}}));
+    doc.selectPoint(5);
+    ASSERT_TRUE(doc.deletePoint());
+    EXPECT_TRUE(doc.lineOverrides(0).empty());
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.lineOverride(0, 5), LineSeverity::Severe);
 }
