@@ -33,5 +33,7 @@ const Command& waveCommand();
 const Command& waveTrainCommand();
 const Command& reportCommand();
 const Command& exportCommand();
+const Command& pileCommand();
+const Command& batchCommand();
 
 } // namespace vardex::cli

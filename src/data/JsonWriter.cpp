@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "TextFormat.h"
 
-namespace vardex::cli {
+namespace vardex {
 
 namespace {
 
@@ -89,9 +90,17 @@ std::string exactFloat(double v) {
 }
 
 JsonWriter::JsonWriter(std::FILE* out) : m_out(out) {}
+JsonWriter::JsonWriter(Sink sink, std::size_t baseDepth)
+    : m_sink(std::move(sink)), m_baseDepth(baseDepth) {}
 JsonWriter::~JsonWriter() {
     if (!m_buffer.empty())
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+        put(m_buffer);
+}
+
+bool JsonWriter::put(std::string_view text) {
+    if (m_sink)
+        return m_sink(text);
+    return m_out && std::fwrite(text.data(), 1, text.size(), m_out) == text.size();
 }
 
 void JsonWriter::raw(std::string_view text) {
@@ -100,13 +109,13 @@ void JsonWriter::raw(std::string_view text) {
 
 void JsonWriter::newline(std::size_t depth) {
     m_buffer += '\n';
-    m_buffer.append(depth * 2, ' ');
+    m_buffer.append((m_baseDepth + depth) * 2, ' ');
 }
 
 void JsonWriter::flushIfLarge() {
     if (m_buffer.size() < (1u << 16))
         return;
-    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) != m_buffer.size())
+    if (!put(m_buffer))
         m_failed = true;
     m_buffer.clear();
 }
@@ -203,14 +212,25 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
-bool JsonWriter::finish() {
-    m_buffer += '\n';
-    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) != m_buffer.size())
+JsonWriter& JsonWriter::preformatted(std::string_view json) {
+    beforeValue();
+    raw(json);
+    flushIfLarge();
+    return *this;
+}
+
+bool JsonWriter::flush() {
+    if (!m_buffer.empty() && !put(m_buffer))
         m_failed = true;
     m_buffer.clear();
-    if (std::fflush(m_out) != 0 || std::ferror(m_out))
+    if (m_out && (std::fflush(m_out) != 0 || std::ferror(m_out)))
         m_failed = true;
     return !m_failed;
+}
+
+bool JsonWriter::finish() {
+    m_buffer += '\n';
+    return flush();
 }
 
 std::string JsonWriter::quoted(std::string_view utf8) {
@@ -220,4 +240,4 @@ std::string JsonWriter::quoted(std::string_view utf8) {
     return out;
 }
 
-} // namespace vardex::cli
+} // namespace vardex

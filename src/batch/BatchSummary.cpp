@@ -1,0 +1,162 @@
+#include "BatchSummary.h"
+
+#include <cmath>
+
+#include "JsonWriter.h"
+#include "PileJson.h"
+#include "TextFormat.h"
+
+namespace vardex {
+
+namespace {
+
+std::string depthText(double depth) {
+    return formatFixed(depth, 2);
+}
+
+std::string zoneDepthsText(const PileZone& zone) {
+    const std::string from = depthText(zone.depthFrom), to = depthText(zone.depthTo);
+    return from == to ? from : from + "～" + to;
+}
+
+const PileZone* decidingZone(const PileResult& r) {
+    if (r.decidingZone < 0 || std::size_t(r.decidingZone) >= r.reasons.size())
+        return nullptr;
+    return &r.reasons[std::size_t(r.decidingZone)];
+}
+
+// RFC 4180 quoting, and an apostrophe before a text a spreadsheet would run as a formula.
+std::string csvField(const std::string& text) {
+    std::string t = text;
+    if (!t.empty() &&
+        (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@' || t[0] == '\t' || t[0] == '\r'))
+        t.insert(t.begin(), '\'');
+    if (t.find_first_of(",\"\r\n") == std::string::npos)
+        return t;
+    std::string q = "\"";
+    for (char c : t) {
+        if (c == '"')
+            q += '"';
+        q += c;
+    }
+    q += '"';
+    return q;
+}
+
+void csvRow(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i)
+            out += ',';
+        out += csvField(fields[i]);
+    }
+    out += "\r\n";
+}
+
+} // namespace
+
+int pileLineCount(const PileResult& result) {
+    int lines = 0;
+    for (const PileProfileResult& p : result.profiles)
+        lines += p.lineCount;
+    return lines;
+}
+
+PileRowTexts pileRowTexts(const BatchPileEntry& entry) {
+    const PileResult& r = entry.result;
+    PileRowTexts t;
+    t.suggestedClass = classLabel(r.suggestedClass);
+    switch (r.velocityCriticalSource) {
+    case VelocityCriticalSource::PileMean:
+        t.velocitySource = "各剖面 v0 的平均值";
+        break;
+    case VelocityCriticalSource::Hand:
+        t.velocitySource = "人工输入";
+        break;
+    case VelocityCriticalSource::PerProfile:
+        t.velocitySource = "各剖面取本剖面的 v0";
+        break;
+    }
+    for (const PileProfileResult& p : r.profiles)
+        t.profiles += (t.profiles.empty() ? "" : " ") + p.name;
+    if (const PileZone* z = decidingZone(r)) {
+        std::string profiles;
+        for (int j : z->profiles)
+            if (j >= 0 && std::size_t(j) < r.profiles.size())
+                profiles += (profiles.empty() ? "" : " ") + r.profiles[std::size_t(j)].name;
+        t.basis = strprintf("第 %d 处（深度 %s m，剖面 %s）：", r.decidingZone + 1,
+                            zoneDepthsText(*z).c_str(), profiles.c_str()) +
+                  ruleLabel(z->rule);
+    } else {
+        t.basis = r.reasons.empty() ? "各剖面均无异常测线" : ruleLabel(PileRule::None);
+    }
+    for (const PileWarning& w : r.warnings)
+        t.warnings += (t.warnings.empty() ? "" : "；") + w.text;
+    for (const std::string& w : entry.warnings)
+        t.warnings += (t.warnings.empty() ? "" : "；") + w;
+    return t;
+}
+
+std::string summaryPileJson(const BatchPileEntry& entry) {
+    std::string text;
+    JsonWriter json(
+        [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        },
+        2);
+    json.beginObject();
+    json.field("folder", entry.folder);
+    json.key("files").beginArray();
+    for (const std::string& f : entry.files)
+        json.string(f);
+    json.endArray();
+    writePileMembers(json, entry.result, entry.warnings);
+    if (!entry.report.empty())
+        json.field("report", entry.report);
+    json.endObject();
+    json.flush();
+    return text;
+}
+
+std::string summaryJsonHead() {
+    return "{\n  \"piles\": [";
+}
+
+std::string summaryJsonTail(std::size_t pileCount, const std::vector<BatchRefused>& refused) {
+    std::string text = pileCount ? "\n  ]," : "],";
+    text += "\n  \"refused\": [";
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        text += i ? ",\n    " : "\n    ";
+        text += "{\"file\": " + JsonWriter::quoted(refused[i].file) +
+                ", \"reason\": " + JsonWriter::quoted(refused[i].reason) + "}";
+    }
+    text += refused.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return text;
+}
+
+std::string summaryCsv(const std::vector<BatchPileEntry>& piles,
+                       const std::vector<BatchRefused>& refused) {
+    std::string out = "\xEF\xBB\xBF";
+    csvRow(out,
+           {"文件夹", "桩号", "剖面数", "测线数", "建议类别", "声速临界值(km/s)", "声速临界值取法",
+            "最不利区起始深度(m)", "最不利区终止深度(m)", "判定依据", "剖面", "警告", "报告"});
+    for (const BatchPileEntry& e : piles) {
+        const PileResult& r = e.result;
+        const PileRowTexts t = pileRowTexts(e);
+        const PileZone* z = decidingZone(r);
+        csvRow(out, {e.folder, r.pile, std::to_string(r.profiles.size()),
+                     std::to_string(pileLineCount(r)), t.suggestedClass,
+                     r.pileVelocityCritical ? formatFixed(*r.pileVelocityCritical, 3) : "",
+                     t.velocitySource, z ? depthText(z->depthFrom) : "",
+                     z ? depthText(z->depthTo) : "", t.basis, t.profiles, t.warnings, e.report});
+    }
+    if (!refused.empty()) {
+        out += "\r\n";
+        csvRow(out, {"未分析的文件", "原因"});
+        for (const BatchRefused& f : refused)
+            csvRow(out, {f.file, f.reason});
+    }
+    return out;
+}
+
+} // namespace vardex

@@ -1,0 +1,245 @@
+// vardex-cli pile FILE... [--json] [criteria]: the files as the profiles of one pile, in the
+// order given, judged by the sonic-transmission criteria: the pile's integrity class, the
+// zones that gave it and a row of statistics per profile (text), or the whole analysis with
+// every line (JSON, PileJson.h). `info --json` gains the single-profile verdict under "pile".
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "InfoMembers.h"
+#include "LoadedFile.h"
+#include "PileGrouping.h"
+#include "PileJson.h"
+#include "PileOptions.h"
+#include "TextFormat.h"
+#include "TextTable.h"
+
+namespace vardex::cli {
+
+namespace {
+
+std::string value(const std::optional<double>& v, int decimals) {
+    return v ? formatFixed(*v, decimals) : std::string("—");
+}
+
+std::string zoneDepths(const PileZone& z) {
+    const std::string from = formatFixed(z.depthFrom, 2), to = formatFixed(z.depthTo, 2);
+    return from == to ? from : from + "～" + to;
+}
+
+std::string zoneProfiles(const PileResult& r, const PileZone& z) {
+    if (r.profiles.size() > 1 && z.profiles.size() == r.profiles.size())
+        return "全部剖面";
+    std::string out;
+    for (int j : z.profiles)
+        if (j >= 0 && std::size_t(j) < r.profiles.size())
+            out += (out.empty() ? "" : " ") + r.profiles[std::size_t(j)].name;
+    return out;
+}
+
+std::string zoneParameters(const PileZone& z) {
+    std::string out;
+    auto add = [&out](bool on, const char* word) {
+        if (on)
+            out += (out.empty() ? "" : "、") + std::string(word);
+    };
+    add(z.velocity && !z.noArrival, "声速");
+    add(z.amplitude, "波幅");
+    add(z.psd, "PSD");
+    add(z.noArrival, "无首波");
+    if (out.empty())
+        out = z.overridden ? "人工判定" : "—";
+    return out;
+}
+
+std::string velocityCriticalLine(const PileResult& r) {
+    switch (r.velocityCriticalSource) {
+    case VelocityCriticalSource::PileMean:
+        return value(r.pileVelocityCritical, 3) + " km/s（各剖面 v0 的平均值）";
+    case VelocityCriticalSource::Hand:
+        return value(r.pileVelocityCritical, 3) + " km/s（人工输入）";
+    case VelocityCriticalSource::PerProfile:
+        break;
+    }
+    return "各剖面取本剖面的 v0";
+}
+
+std::string basisLine(const PileResult& r) {
+    if (r.decidingZone >= 0 && std::size_t(r.decidingZone) < r.reasons.size()) {
+        const PileZone& z = r.reasons[std::size_t(r.decidingZone)];
+        return strprintf("第 %d 处（深度 %s m）：", r.decidingZone + 1, zoneDepths(z).c_str()) +
+               ruleLabel(z.rule);
+    }
+    return r.reasons.empty() ? "各剖面均无异常测线" : ruleLabel(PileRule::None);
+}
+
+std::vector<std::string> settingsLines(const PileSettings& s) {
+    auto number = [](double v) { return strprintf("%g", v); };
+    std::vector<std::string> lines;
+    lines.push_back("声速比 v/vc：≥ " + number(s.obviousRatio) + " 轻微，" + number(s.severeRatio) +
+                    " 至 " + number(s.obviousRatio) + " 明显，< " + number(s.severeRatio) +
+                    " 严重");
+    lines.push_back("波幅低于临界值：≤ " + number(s.obviousDb) + " dB 轻微，" +
+                    number(s.obviousDb) + " 至 " + number(s.severeDb) + " dB 明显，> " +
+                    number(s.severeDb) + " dB 严重；Ac = Am − " + number(s.amplitudeDropDb) +
+                    " dB");
+    lines.push_back(strprintf("连续：相邻 %d 条及以上测线", s.runLines));
+    lines.push_back(std::string("声速低限值 vL：") +
+                    (s.lowVelocity ? number(*s.lowVelocity) + " km/s" : "未设") +
+                    "；芯样平均声速 vp：" +
+                    (s.coreVelocity ? number(*s.coreVelocity) + " km/s" : "未设"));
+    return lines;
+}
+
+std::string pileText(const PileResult& r, const std::vector<std::string>& fileWarnings) {
+    std::string out;
+    auto line = [&out](const char* label, const std::string& text) {
+        out += padRight(label, 14) + text + "\n";
+    };
+    line("桩号", r.pile.empty() ? std::string("—") : r.pile);
+    line("建议类别", classLabel(r.suggestedClass));
+    line("判定依据", basisLine(r));
+    line("声速临界值", velocityCriticalLine(r));
+
+    out += "\n";
+    TextTable profiles({"剖面", "测线", "首波", "平均声速", "标准差", "离差", "λ", "k", "k'", "v0",
+                        "vc", "平均波幅", "波幅临界值"});
+    for (const PileProfileResult& p : r.profiles)
+        profiles.addRow({p.name, std::to_string(p.lineCount), std::to_string(p.arrivalCount),
+                         value(p.velocityMean, 3), value(p.velocityStdDev, 3),
+                         value(p.velocityCv, 3), value(p.lambda, 2), std::to_string(p.excludedLow),
+                         std::to_string(p.excludedHigh), value(p.velocityProfileCritical, 3),
+                         value(p.velocityCritical, 3), value(p.amplitudeMean, 2),
+                         value(p.amplitudeCritical, 2)});
+    out += profiles.render();
+    out += "声速 km/s，波幅 dB\n";
+    for (const PileProfileResult& p : r.profiles)
+        out += "  " + padRight(p.name, 6) + p.file + "\n";
+
+    out += "\n";
+    if (r.reasons.empty()) {
+        out += "异常区：无\n";
+    } else {
+        TextTable zones({"异常区", "深度(m)", "剖面", "异常参数", "程度", "连续", "横向", "判定"},
+                        8);
+        for (std::size_t z = 0; z < r.reasons.size(); ++z) {
+            const PileZone& zone = r.reasons[z];
+            zones.addRow({std::to_string(z + 1) + (int(z) == r.decidingZone ? " *" : ""),
+                          zoneDepths(zone), zoneProfiles(r, zone), zoneParameters(zone),
+                          severityLabel(zone.severity),
+                          zone.continuous ? std::string("连续") : std::string("不连续"),
+                          strprintf("%.0f%%", zone.share * 100.0),
+                          std::string(classLabel(zone.zoneClass)) + "：" + ruleLabel(zone.rule)});
+        }
+        out += zones.render();
+        out += "* 决定类别的异常区\n";
+    }
+
+    out += "\n判据：\n";
+    for (const std::string& s : settingsLines(r.settings))
+        out += "  " + s + "\n";
+    if (!r.warnings.empty() || !fileWarnings.empty()) {
+        out += "\n警告：\n";
+        for (const PileWarning& w : r.warnings)
+            out += "  " + w.text + "\n";
+        for (const std::string& w : fileWarnings)
+            out += "  " + w + "\n";
+    }
+    return out;
+}
+
+int runPile(Args& args) {
+    std::vector<std::string> paths;
+    bool asJson = false;
+    PileSettings settings;
+    while (!args.done()) {
+        if (!args.nextIsOption()) {
+            paths.push_back(args.operand("文件"));
+            continue;
+        }
+        std::string opt = args.take();
+        if (opt == "--json")
+            asJson = true;
+        else
+            takePileSetting(opt, args, settings);
+    }
+    if (paths.empty())
+        usageError("缺少文件");
+    if (int(paths.size()) > kMaxPileProfiles)
+        usageError(strprintf("一根桩最多 %d 个剖面，给出了 %d 个文件", kMaxPileProfiles,
+                             int(paths.size())));
+    checkPileSettingsOrExit(settings);
+
+    std::vector<LoadedFile> files;
+    std::vector<PileProfileInput> inputs;
+    std::vector<std::string> fileWarnings;
+    files.reserve(paths.size());
+    for (const std::string& path : paths) {
+        files.push_back(loadFile(path));
+        for (const std::string& w : files.back().warnings)
+            fileWarnings.push_back(path + "：" + w);
+    }
+    for (const LoadedFile& f : files)
+        inputs.push_back({&f.profile(), f.path, {}, {}});
+    const PileResult result = analysePile(inputs, settings);
+
+    if (asJson) {
+        JsonWriter json(stdout);
+        writePileJson(json, result, fileWarnings);
+        if (!json.finish())
+            stdoutError();
+        return kExitOk;
+    }
+    const std::string out = pileText(result, fileWarnings);
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        stdoutError();
+    return kExitOk;
+}
+
+} // namespace
+
+const Command& pileCommand() {
+    static const Command command = [] {
+        std::vector<Option> options{
+            {"--json", nullptr, "以 JSON 输出（每个剖面的统计量和每条测线）；默认是文本"}};
+        for (Option& o : pileSettingOptions())
+            options.push_back(std::move(o));
+        return Command{
+            "pile",
+            "FILE... [--json] [--low-velocity V] [--core-velocity V] [--run-lines N] "
+            "[--obvious-ratio R] [--severe-ratio R] [--obvious-db D] [--severe-db D]",
+            "一根桩的各剖面（每个文件一个剖面，按给出的顺序）：桩身完整性类别、判定依据和各剖面的统"
+            "计量",
+            std::move(options),
+            {"声波透射法：各剖面的声速临界值由逐次剔除得到（三个及以上剖面时取其平均值），",
+             "波幅临界值为平均波幅减 6 dB；异常测线按程度分轻微、明显、严重，",
+             "由连续性（相邻测线）和横向范围（同一深度异常的剖面占比）判定 Ⅰ～Ⅳ 类。",
+             "最多 6 个文件；文本输出中 * 标出决定类别的异常区。",
+             "JSON 的成员: pile、class、pileVelocityCritical、profiles（每个剖面的统计量和 "
+             "lines）、"
+             "reasons（异常区）、settings、warnings。"},
+            {"vardex-cli pile examples/demo-pile.CS",
+             "vardex-cli pile examples/demo-pile.CS --low-velocity 3.5 --json"},
+            runPile,
+        };
+    }();
+    return command;
+}
+
+// info: "pile", the file judged as a pile of one profile.
+void registerPileInfo() {
+    infoExtras().push_back(InfoExtra{
+        [](JsonWriter& json, const LoadedFile& file) {
+            json.key("pile");
+            writePileJson(json, analysePile({{&file.profile(), file.path, {}, {}}}));
+        },
+        [](std::string& text, const LoadedFile& file) {
+            const PileResult r = analysePile({{&file.profile(), file.path, {}, {}}});
+            text += padRight("桩身完整性", 16) + classLabel(r.suggestedClass) + "（单剖面）\n";
+        }});
+}
+
+} // namespace vardex::cli
