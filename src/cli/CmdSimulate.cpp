@@ -1,9 +1,10 @@
 // vardex-cli simulate -o OUT [--points N] [--columns C] [--seed S] [--distance MM]
-//                           [--period-code K] [--defects K] [--pile TUBES]
+//                           [--period-code K] [--defects K] [--pile TUBES] [--noise RMS]
 // Writes a synthetic pile test (one column) or grid test (C columns) made by the
 // simulator; the same options give the same file. Defaults: 300 points (a grid: C × 10),
 // seed 1, 300 mm, sampling-period code 3 (0.4 us), 2 defect zones on a pile and 1 patch
-// on a grid.
+// on a grid, waveform noise of 0.87 counts RMS (--noise: another RMS, for a noisier
+// instrument; not with --pile).
 //
 // --pile TUBES (2 to 4): every profile of one pile, a file per tube pair with defect zones
 // shared at common depths. OUT is a folder (an existing one, or a path ending in "/", made
@@ -15,6 +16,7 @@
 // by site area and test date, with a few damaged files among them (ProjectSimulator.h);
 // --points and --seed apply. Prints the count of piles and files and the damaged files.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -81,7 +83,7 @@ int writeProject(const ProjectSimulationOptions& options, const std::string& fol
 int runSimulate(Args& args) {
     std::optional<std::string> out, project;
     std::optional<int> points, tubes, distance, piles;
-    bool columns = false;
+    bool columns = false, noise = false;
     SimulationOptions options;
     while (!args.done()) {
         std::string opt = args.take();
@@ -112,11 +114,18 @@ int runSimulate(Args& args) {
                 usageError("--project 需要一个文件夹");
         } else if (opt == "--piles") {
             piles = int(parseInteger(args.value(), opt, 1, 10000));
+        } else if (opt == "--noise") {
+            // RMS in counts; the simulator's noise is uniform, ±√3 times the RMS.
+            const float rms = parseFloat(args.value(), opt);
+            if (rms < 0 || rms > 50)
+                usageError("--noise 须在 0 到 50 之间");
+            options.noise = double(rms) * std::sqrt(3.0);
+            noise = true;
         }
     }
     if (project) {
-        if (out || tubes || columns || distance)
-            usageError("--project 不能与 -o、--pile、--columns、--distance 同用");
+        if (out || tubes || columns || distance || noise)
+            usageError("--project 不能与 -o、--pile、--columns、--distance、--noise 同用");
         if (!piles)
             usageError("--project 需要 --piles N");
         ProjectSimulationOptions o;
@@ -134,6 +143,8 @@ int runSimulate(Args& args) {
     if (tubes) {
         if (columns)
             usageError("--pile 不能与 --columns 同用");
+        if (noise)
+            usageError("--pile 不能与 --noise 同用");
         PileSimulationOptions pile;
         pile.points = points.value_or(pile.points);
         pile.seed = options.seed;
@@ -159,7 +170,8 @@ const Command& simulateCommand() {
     static const Command command{
         "simulate",
         "-o OUT [--points N] [--columns C] [--seed S] [--distance MM] [--period-code K] "
-        "[--defects K] [--pile TUBES] | --project DIR --piles N [--points N] [--seed S]",
+        "[--defects K] [--pile TUBES] [--noise RMS] | --project DIR --piles N [--points N] "
+        "[--seed S]",
         "生成一个模拟的桩或构件测试文件（--pile: 一根桩的全部剖面, 每个剖面一个文件）",
         {
             {"--output", "OUT", "写出的原始数据文件；必需（--pile 时是文件夹，或文件名的前缀）",
@@ -176,6 +188,8 @@ const Command& simulateCommand() {
              "缺陷区（桩）或缺陷块（网格）的个数，0 到 100；默认桩 2 个、网格 1 个"},
             {"--pile", "TUBES",
              "一根桩的全部剖面，声测管 2 到 4 根，每对声测管一个文件，写出的路径逐行输出"},
+            {"--noise", "RMS",
+             "波形噪声的均方根，0 到 50 个计数；默认 0.87（噪声较大的仪器；不能与 --pile 同用）"},
             {"--project", "DIR",
              "一个模拟工程：按工区和检测日期分文件夹的多根桩（每根 2 到 4 根声测管），"
              "其中有少数损坏的文件；与 --piles 同用"},

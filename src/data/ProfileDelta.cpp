@@ -108,7 +108,7 @@ std::vector<std::uint8_t> encode(const std::map<int, FieldChange>& changes) {
 ProfileSnapshot::ProfileSnapshot(const CProfile& profile)
     : m_profile(&profile), m_header(profile.m_header), m_stats(profile.m_stats),
       m_currentPoint(profile.m_currentPoint), m_currentIsEndPoint(profile.m_currentIsEndPoint),
-      m_hasCurrentPoint(profile.m_hasCurrentPoint), m_modified(profile.m_modified) {
+      m_hasCurrentPoint(profile.m_hasCurrentPoint) {
     const std::vector<MeasPoint>& points = profile.m_points;
     m_heads.reserve(points.size());
     for (const MeasPoint& p : points) {

@@ -42,7 +42,6 @@ private:
     ProfileHeader m_header;
     ProfileStats m_stats;
     int m_currentPoint, m_currentIsEndPoint, m_hasCurrentPoint;
-    bool m_modified;
     std::vector<MeasPoint> m_heads; // waveforms not copied (left unset)
     std::vector<Wave> m_waves;
     int m_insertAt = -1;

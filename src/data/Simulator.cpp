@@ -264,7 +264,7 @@ Simulation simulate(const SimulationOptions& options) {
 
     for (MeasPoint& p : points) {
         p.waveDelay = waveDelay;
-        const double noise = 1.5;
+        const double noise = std::clamp(options.noise, 0.0, 100.0);
         double onset = (tc + p.soundTime - 30.0) / period + waveDelay;
         double peak = std::clamp(90.0 * std::pow(10.0, (p.amplitude - a0) / 20.0), 4.0, 120.0);
         double omega = 2 * kPi * p.frequency / 1000.0; // rad per us

@@ -44,6 +44,8 @@ struct SimulationOptions {
     int missing = -1;
     // Velocity of the sound concrete, km/s; 0: chosen at random between 3.95 and 4.25.
     double velocity = 0;
+    // The waveforms' noise: uniform within ± this many counts (0 .. 100).
+    double noise = 1.5;
 };
 
 struct Simulation {

@@ -176,6 +176,14 @@ TEST(CliSimulate, WritesTheSimulatorsTestForTheOptions) {
     o.defects = 3;
     EXPECT_EQ(TempDir::read(a), serializeProfile(simulateProfile(o)));
 
+    // A noisier instrument: the noise RMS in counts.
+    ASSERT_EQ(runCli({"simulate", "-o", a, "--points", "50", "--noise", "4"}).code, 0);
+    SimulationOptions noisy;
+    noisy.points = 50;
+    noisy.noise = double(4.0f) * std::sqrt(3.0);
+    EXPECT_EQ(TempDir::read(a), serializeProfile(simulateProfile(noisy)));
+    EXPECT_EQ(runCli({"simulate", "-o", a, "--noise", "-1"}).code, 2);
+
     // A grid has ten rows unless told otherwise.
     ASSERT_EQ(runCli({"simulate", "-o", b, "--columns", "8"}).code, 0);
     CProfile grid = load(b);

@@ -1,0 +1,1064 @@
+#include "AutoPicker.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "AutoPickerDetail.h"
+
+namespace vardex {
+
+namespace {
+
+constexpr int kN = kWaveSamples;
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kB = 8; // block length of the coarse stage
+constexpr int kMaxBlocks = kN / kB + 1;
+constexpr int kFitBlocks = 8;   // the causal baseline of a block: the blocks before it
+constexpr int kTrendBlocks = 6; // from this many on, with a slope
+constexpr int kLocalBlocks = 8; // the noise just before the arrival
+constexpr int kMaxLobes = 64;
+constexpr double kMinVar = 0.25; // the rounding to whole counts of a still trace
+constexpr int kSmooth = 3;       // length of the moving average the lobes are read from
+
+// The arrival's gain (AIC of the block energies, per independent sample) and swing (largest
+// smoothed excursion over the smoothed noise) below which a trace holds no signal, and from
+// which on the pick scores fully.
+constexpr double kMinGain = 30, kGoodGain = 150;
+constexpr double kMinSwing = 4.5, kGoodSwing = 12;
+// A re-pick inside the window where the neighbours put the arrival needs less evidence.
+constexpr double kRelaxed = 0.8;
+// The matched test of a lobe before the first clear one: below kWeakZ there is none; from
+// kClearZ on there is one; between, the AIC decides.
+constexpr double kWeakZ = 2.0;
+constexpr double kClearZ = 3.0;
+constexpr double kExpShare = 0.2;
+// How far before the AIC pick the first clear lobe may start, in periods.
+constexpr double kAicReach = 0.35;
+
+// --- small tables -------------------------------------------------------------------------
+
+struct Tables {
+    float log2Mantissa[4096]; // log2(1 + (i + ½) / 4096)
+    float reciprocal[kN + 1]; // 1 / i
+    // For a half-sine over L samples: the step π/L and the first sample's phase π/(2L).
+    double stepCos[kN + 1], stepSin[kN + 1], firstCos[kN + 1], firstSin[kN + 1];
+    Tables() {
+        for (int l = 1; l <= kN; ++l) {
+            stepCos[l] = std::cos(kPi / l);
+            stepSin[l] = std::sin(kPi / l);
+            firstCos[l] = std::cos(kPi / (2 * l));
+            firstSin[l] = std::sin(kPi / (2 * l));
+        }
+        for (int i = 0; i < 4096; ++i)
+            log2Mantissa[i] = float(std::log2(1.0 + (i + 0.5) / 4096.0));
+        reciprocal[0] = 0;
+        for (int i = 1; i <= kN; ++i)
+            reciprocal[i] = float(1.0 / i);
+    }
+};
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// Natural logarithm of a positive float to about 2e-4 (enough for the criteria, whose minima
+// are all that matter): the exponent, and the mantissa's logarithm from a table.
+inline float fastLog(float x, const Tables& t) {
+    std::uint32_t i;
+    std::memcpy(&i, &x, 4);
+    const int e = int((i >> 23) & 0xFF) - 127;
+    return (float(e) + t.log2Mantissa[(i >> 11) & 0xFFF]) * 0.69314718f;
+}
+
+// --- the coarse stage: blocks of kB samples ---------------------------------------------
+
+// Per-block sums of the raw bytes w of blocks [start + j·kB, start + (j+1)·kB).
+struct Blocks {
+    int start = 0;
+    int count = 0;
+    float s1[kMaxBlocks]; // Σ w
+    float s2[kMaxBlocks]; // Σ w²
+    float si[kMaxBlocks]; // Σ i·w, i = 0 .. kB-1 within the block
+    float sd[kMaxBlocks]; // Σ (w_{k+1} − w_k)²
+};
+
+void sumBlocks(const std::uint8_t* w, int start, Blocks& b) {
+    b.start = start;
+    b.count = (kN - start) / kB;
+    int j = 0;
+#if defined(__SSE2__)
+    // Two blocks (16 bytes) at a time: sums of bytes by SAD against zero, the squares, the
+    // index-weighted sums and the squared differences by multiply-add of 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i index = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    auto total = [](__m128i x) { // the four 32-bit lanes added
+        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(x);
+    };
+    for (; j + 1 < b.count && start + (j + 2) * kB + 1 <= kN; j += 2) {
+        const std::uint8_t* p = w + start + j * kB;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i sad = _mm_sad_epu8(v, zero);
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        const __m128i nlo = _mm_unpacklo_epi8(next, zero), nhi = _mm_unpackhi_epi8(next, zero);
+        const __m128i dLo = _mm_sub_epi16(nlo, lo), dHi = _mm_sub_epi16(nhi, hi);
+        b.s1[j] = float(_mm_cvtsi128_si32(sad));
+        b.s1[j + 1] = float(_mm_cvtsi128_si32(_mm_srli_si128(sad, 8)));
+        b.s2[j] = float(total(_mm_madd_epi16(lo, lo)));
+        b.s2[j + 1] = float(total(_mm_madd_epi16(hi, hi)));
+        b.si[j] = float(total(_mm_madd_epi16(lo, index)));
+        b.si[j + 1] = float(total(_mm_madd_epi16(hi, index)));
+        b.sd[j] = float(total(_mm_madd_epi16(dLo, dLo)));
+        b.sd[j + 1] = float(total(_mm_madd_epi16(dHi, dHi)));
+    }
+#endif
+    for (; j < b.count; ++j) {
+        const std::uint8_t* p = w + start + j * kB;
+        int a1 = 0, a2 = 0, ai = 0, ad = 0;
+        for (int i = 0; i < kB; ++i) {
+            const int v = p[i];
+            a1 += v;
+            a2 += v * v;
+            ai += i * v;
+            const int d = (start + j * kB + i + 1 < kN ? p[i + 1] : v) - v;
+            ad += d * d;
+        }
+        b.s1[j] = float(a1);
+        b.s2[j] = float(a2);
+        b.si[j] = float(ai);
+        b.sd[j] = float(ad);
+    }
+}
+
+// The noise over a run of blocks: a straight baseline a + β·k (β = 0 for short runs), the
+// variance about it and the lag-one correlation of the noise.
+struct NoiseModel {
+    double a = 127.5, beta = 0;
+    double var = 1;
+    double rho = 0;
+    double baseline(double k) const { return a + beta * k; }
+};
+
+NoiseModel fitNoise(const Blocks& b, int j0, int j1, bool trend) {
+    NoiseModel m;
+    const double n = double(j1 - j0) * kB;
+    if (n <= 0)
+        return m;
+    double S1 = 0, S2 = 0, SK = 0, SD = 0;
+    for (int j = j0; j < j1; ++j) {
+        S1 += b.s1[j];
+        S2 += b.s2[j];
+        SK += double(b.start + j * kB) * b.s1[j] + b.si[j];
+        SD += b.sd[j];
+    }
+    const double k0 = b.start + j0 * kB;
+    const double kbar = k0 + (n - 1) / 2, wbar = S1 / n;
+    double ss = S2 - n * wbar * wbar;
+    if (trend) {
+        const double skk = n * (n * n - 1) / 12; // Σ (k − k̄)²
+        const double skw = SK - n * kbar * wbar;
+        m.beta = skw / skk;
+        ss -= m.beta * skw;
+    }
+    m.a = wbar - m.beta * kbar;
+    const double var = ss / std::max(1.0, n - (trend ? 2 : 1));
+    m.var = std::max(kMinVar, var);
+    // Σ (w_{k+1} − w_k)² = 2 n var (1 − ρ) for stationary noise; noise at the rounding floor
+    // counts as white.
+    m.rho = var > kMinVar ? std::clamp(1.0 - SD / (2.0 * n * var), 0.0, 0.92) : 0.0;
+    return m;
+}
+
+// Energy per sample of every block about a straight baseline through the means of the blocks
+// before it, so that no block's energy owes anything to what follows it (the arrival does not
+// leak into the noise before it).
+void causalEnergies(const Blocks& b, float* e) {
+    const int n = b.count;
+    constexpr float kSpread = 42.0f, kMid = (kB - 1) / 2.0f; // Σ (i − 3.5)², and 3.5
+    static constexpr float kInverse[kFitBlocks + 1] = {
+        0, 1, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8};
+    float mean[kMaxBlocks];
+    for (int j = 0; j < n; ++j)
+        mean[j] = b.s1[j] * (1.0f / kB);
+    // Prefix sums of the block means and of j·mean, for the windows [j0, j1) before each block.
+    float pm[kMaxBlocks + 1], pjm[kMaxBlocks + 1];
+    pm[0] = pjm[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        pm[j + 1] = pm[j] + mean[j];
+        pjm[j + 1] = pjm[j] + float(j) * mean[j];
+    }
+    for (int j = 0; j < n; ++j) {
+        const int j1 = std::max(j, std::min(n, 2)), j0 = std::max(0, j1 - kFitBlocks);
+        const int c = j1 - j0;
+        const float rc = kInverse[c];
+        const float sm = pm[j1] - pm[j0];
+        const float sim = pjm[j1] - pjm[j0] - float(j0) * sm; // Σ (i − j0) mean_i
+        const float mb = sm * rc, jb = float(c - 1) * 0.5f;
+        const float slope =
+            c >= kTrendBlocks // per block
+                ? (sim - float(c) * jb * mb) * (12.0f * rc / (float(c) * float(c) - 1))
+                : 0.0f;
+        const float base = mb + slope * (float(j - j0) - jb); // at the block's centre
+        const float s = slope * (1.0f / kB);                  // per sample
+        const float sic = b.si[j] - kMid * b.s1[j];           // Σ (i − 3.5) w
+        const float q =
+            b.s2[j] - 2 * base * b.s1[j] + kB * base * base - 2 * s * sic + s * s * kSpread;
+        e[j] = std::max(float(kMinVar), q * (1.0f / kB));
+    }
+}
+
+// Variance inflation of a mean of m squared samples of first-order autoregressive noise.
+double kappa(double rho, int m) {
+    double r = rho * rho, s = 1, p = 1;
+    for (int l = 1; l < m; ++l) {
+        p *= r;
+        if (p < 1e-6)
+            break;
+        s += 2 * (1.0 - double(l) / m) * p;
+    }
+    return s;
+}
+
+struct Split {
+    bool found = false;
+    int sample = 0;    // first sample of the first block of the arrival
+    double gain = 0;   // AIC gain of the noise/arrival split, per independent sample
+    double kappa = 1;  // how much more the noise's block energies scatter than white noise's
+    float largest = 0; // about the largest swing of the arrival (from its strongest blocks)
+    NoiseModel noise;  // of the blocks just before the arrival
+    int fitFrom = 0;   // first sample of those blocks
+    double quiet = 0;  // in a narrowed search, the variance of the quietest noise before it
+};
+
+// The arrival as a change of the block energies: the strongest two blocks in [jFrom, jTo),
+// then the split of the blocks up to them into a quiet and a loud part that the Akaike
+// criterion likes best.
+Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool relaxed,
+                  const Tables& tab) {
+    Split t;
+    jFrom = std::max(1, jFrom);
+    jTo = std::min(b.count, jTo);
+    if (jTo - jFrom < 2)
+        return t;
+    const int jAsked = jFrom;
+    int jm = -1;
+    float best = -1;
+    for (int j = jFrom; j + 1 < jTo; ++j) {
+        const float v = e[j] + e[j + 1];
+        if (v > best) {
+            best = v;
+            jm = j + 1;
+        }
+    }
+    t.largest = std::sqrt(best); // a sine's peak is √2 times its RMS
+    const int M = jm + 1;
+    // The quiet side reaches back to the start of the trace, or in a narrowed search to a
+    // stretch before it (an earlier arrival must not count as noise).
+    const int j0 = jAsked > 1 ? std::max(0, jAsked - (relaxed ? 4 : 2 * kFitBlocks)) : 0;
+    // In a search where the neighbours have put the arrival, the noise is the quietest stretch of
+    // four blocks before the window: what fooled the open search may lie before it.
+    if (relaxed && jAsked >= 5) {
+        float quiet = 1e30f;
+        int at = 0;
+        for (int j = 0; j + 4 <= jAsked - 1; ++j) {
+            const float v = e[j] + e[j + 1] + e[j + 2] + e[j + 3];
+            if (v < quiet) {
+                quiet = v;
+                at = j;
+            }
+        }
+        t.quiet = fitNoise(b, at, at + 4, false).var;
+    }
+    float pre[kMaxBlocks + 1];
+    pre[j0] = 0;
+    for (int j = j0; j < M; ++j)
+        pre[j + 1] = pre[j] + e[j];
+    auto criterion = [&](int j) {
+        const float v1 = pre[j] * tab.reciprocal[j - j0],
+                    v2 = (pre[M] - pre[j]) * tab.reciprocal[M - j];
+        return float(j - j0) * fastLog(v1, tab) + float(M - j) * fastLog(v2, tab);
+    };
+    // Every other split, then the two beside the best.
+    float bestA = 1e30f;
+    int bj = -1;
+    for (int j = jFrom; j < M; j += 2) {
+        const float a = criterion(j);
+        if (a < bestA) {
+            bestA = a;
+            bj = j;
+        }
+    }
+    if (bj < 0)
+        return t;
+    for (int j = std::max(jFrom, bj - 1); j <= std::min(M - 1, bj + 1); j += 2) {
+        const float a = criterion(j);
+        if (a < bestA) {
+            bestA = a;
+            bj = j;
+        }
+    }
+    // The scatter of the quiet blocks' energies against white noise's: the gain counts in
+    // independent samples.
+    const int n0 = std::max(0, bj - kFitBlocks), c = bj - n0;
+    double m1 = 0, m2 = 0;
+    for (int j = n0; j < bj; ++j) {
+        m1 += e[j];
+        m2 += double(e[j]) * e[j];
+    }
+    m1 /= c;
+    const double var = std::max(0.0, m2 / c - m1 * m1);
+    const double white = 2.0 / kB, prior = 3;
+    const double rel = (c * var / (m1 * m1) + prior * white) / (c + prior);
+    // Slowly wandering noise (pink, low-pass) also makes neighbouring blocks alike.
+    double r1 = 0;
+    if (c >= 3 && var > 0) {
+        double cov = 0;
+        for (int j = n0 + 1; j < bj; ++j)
+            cov += (e[j] - m1) * (e[j - 1] - m1);
+        r1 = std::clamp(cov / (c - 1) / var * (c - 1) / (c - 1 + prior), 0.0, 0.8);
+    }
+    t.kappa = std::max(1.0, rel / white) * (1 + r1) / (1 - r1);
+    t.gain = kB * ((M - j0) * std::log(double(pre[M]) / (M - j0)) - bestA) / t.kappa;
+    t.found = true;
+    // A slowly swelling arrival can leave its first cycles on the quiet side of the split:
+    // move the split back over the blocks that stand clearly above the quiet ones.
+    if (bj >= 3) {
+        float q[kMaxBlocks];
+        const int nq = bj - n0;
+        std::copy(e + n0, e + bj, q);
+        std::nth_element(q, q + nq / 2, q + nq);
+        const float med = q[nq / 2];
+        for (int i = 0; i < nq; ++i)
+            q[i] = std::fabs(q[i] - med);
+        std::nth_element(q, q + nq / 2, q + nq);
+        const float level = med + std::max(4.0f * 1.4826f * q[nq / 2], 3.0f * med);
+        while (bj > std::max(2, j0 + 2) && e[bj - 1] > level)
+            --bj;
+    }
+    t.sample = b.start + bj * kB;
+    const int f0 = std::max(0, bj - kLocalBlocks);
+    t.noise = fitNoise(b, f0, bj, bj - f0 >= kTrendBlocks);
+    t.fitFrom = b.start + f0 * kB;
+    return t;
+}
+
+// --- the fine stage: samples ----------------------------------------------------------------
+
+struct Lobe {
+    float startCross; // interpolated zero crossing where it starts
+    int start, end;   // [start, end): one sign of the smoothed trace
+    int sign;
+    float peak; // |largest| value
+    int peakAt;
+};
+
+// A bit per sample of x[0 .. count) (count ≤ 64): set where the sample is above zero.
+inline std::uint64_t signBits(const float* x, int count) {
+    std::uint64_t bits = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+        bits |= std::uint64_t(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(x + i), zero))) << i;
+#endif
+    for (; i < count; ++i)
+        bits |= std::uint64_t(x[i] > 0) << i;
+    return bits;
+}
+
+// The largest |x| over [a, b) (b > a) and the first sample where it is reached.
+inline float peakOf(const float* x, int a, int b, int& at) {
+    float peak = 0;
+    int i = a;
+#if defined(__SSE2__)
+    const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    if (b - a >= 8) {
+        __m128 m = _mm_setzero_ps();
+        for (; i + 4 <= b; i += 4)
+            m = _mm_max_ps(m, _mm_and_ps(_mm_loadu_ps(x + i), mask));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        peak = _mm_cvtss_f32(m);
+    }
+#endif
+    for (; i < b; ++i)
+        peak = std::max(peak, std::fabs(x[i]));
+    at = a;
+    while (at + 1 < b && std::fabs(x[at]) != peak)
+        ++at;
+    return peak;
+}
+
+// The lobes of ys from `lo` on: its runs between zero crossings. Stops at `hi`, at kMaxLobes
+// lobes, or once `enough` lobes of at least `strong` have ended after `strongFrom` (or, after
+// two of them, when no strong lobe has followed for one and a half times the longest). Returns the
+// number of lobes (the last one may be cut short).
+int splitLobes(const float* ys, int lo, int hi, float strong, int strongFrom, int enough,
+               Lobe* lobes) {
+    if (hi <= lo)
+        return 0;
+    int n = 0, strongCount = 0, lastStrongEnd = 0, longest = 0;
+    int start = lo;
+    float startCross = float(lo);
+    bool positive = ys[lo] > 0;
+    // Sixty-four samples at a time: a bit per sample for its sign, the zero crossings where
+    // neighbouring bits differ.
+    for (int base = lo; base < hi; base += 64) {
+        const int count = std::min(64, hi - base);
+        const std::uint64_t bits = signBits(ys + base, count);
+        const std::uint64_t before = (bits << 1) | std::uint64_t(positive);
+        std::uint64_t changes = bits ^ before;
+        if (count < 64)
+            changes &= (std::uint64_t(1) << count) - 1;
+        positive = (bits >> (count - 1)) & 1;
+        while (changes) {
+            const int k = base + __builtin_ctzll(changes);
+            changes &= changes - 1;
+            if (k == lo)
+                continue;
+            // The lobe [start, k) ends here.
+            Lobe& L = lobes[n++];
+            L.start = start;
+            L.end = k;
+            L.startCross = startCross;
+            L.sign = ys[start] > 0 ? 1 : -1;
+            int at;
+            const float peak = peakOf(ys, start, k, at);
+            L.peak = peak;
+            L.peakAt = at;
+            const float p = ys[k - 1], v = ys[k];
+            start = k;
+            startCross = float(k - 1) + p / (p - v);
+            if (n == kMaxLobes)
+                return n;
+            if (peak >= strong && L.start >= strongFrom) {
+                if (++strongCount >= enough)
+                    return n;
+                lastStrongEnd = k;
+                longest = std::max(longest, k - L.start);
+            } else if (strongCount >= 2 && 2 * (k - lastStrongEnd) > 3 * longest) {
+                return n;
+            }
+        }
+    }
+    Lobe& L = lobes[n++];
+    L.start = start;
+    L.end = hi;
+    L.startCross = startCross;
+    L.sign = ys[start] > 0 ? 1 : -1;
+    L.peak = peakOf(ys, start, hi, L.peakAt);
+    return n;
+}
+
+// The main period of the arrival, in samples, from its lobes after `from`: the median time of a
+// full cycle between strong lobes (at least `strong`; a lobe split by noise about a zero
+// crossing is joined again), or twice the median length of one.
+double lobePeriod(const Lobe* lobes, int nl, int from, float strong) {
+    float starts[8], ends[8];
+    int signs[8], ns = 0;
+    for (int i = 0; i < nl; ++i) {
+        const Lobe& L = lobes[i];
+        if (L.start < from || L.peak < strong)
+            continue;
+        // Where the lobe ends: the crossing that starts the next one.
+        const float end = i + 1 < nl ? lobes[i + 1].startCross : float(L.end);
+        if (ns > 0 && signs[ns - 1] == L.sign) {
+            ends[ns - 1] = end;
+            continue;
+        }
+        if (ns == 7) // the first cycles of the arrival, not its coda
+            break;
+        starts[ns] = L.startCross;
+        ends[ns] = end;
+        signs[ns++] = L.sign;
+    }
+    float v[8];
+    int nv = 0;
+    // Full cycles: two strong lobes in a row that follow each other without a gap.
+    for (int i = 0; i + 1 < ns; ++i)
+        if (i + 2 < ns && ends[i] >= starts[i + 1] - 1)
+            v[nv++] = ends[i + 1] - starts[i];
+    if (nv == 0)
+        for (int i = 0; i + 1 < ns; ++i)
+            v[nv++] = 2 * (ends[i] - starts[i]);
+    if (nv == 0)
+        return 20;
+    std::nth_element(v, v + nv / 2, v + nv);
+    return std::clamp(double(v[nv / 2]), 6.0, 120.0);
+}
+
+// The AIC picker on y over [lo, hi): the split into two stationary parts of the least
+// k·log var[lo, k) + (n − k)·log var[k, hi).
+class Aic {
+public:
+    Aic(const float* y, int lo, int hi, const Tables& tab) : m_lo(lo), m_n(hi - lo), m_tab(tab) {
+        m_p1[0] = m_p2[0] = 0;
+        for (int i = 0; i < m_n; ++i) {
+            const float v = y[lo + i];
+            m_p1[i + 1] = m_p1[i] + v;
+            m_p2[i + 1] = m_p2[i] + v * v;
+        }
+    }
+    // The least criterion, looked for every `stride` samples and then refined.
+    int pick(int stride) const {
+        if (m_n < 2 * kEdge + 2)
+            return -1;
+        float best = 1e30f;
+        int bestI = -1;
+        for (int i = kEdge; i <= m_n - kEdge; i += stride) {
+            const float a = at(i);
+            if (a < best) {
+                best = a;
+                bestI = i;
+            }
+        }
+        const int c = bestI;
+        for (int i = std::max(kEdge, c - stride + 1); i <= std::min(m_n - kEdge, c + stride - 1);
+             ++i) {
+            const float a = at(i);
+            if (a < best) {
+                best = a;
+                bestI = i;
+            }
+        }
+        return m_lo + bestI;
+    }
+    // The criterion at sample k (held inside the window).
+    float valueAt(int k) const {
+        return at(std::clamp(k - m_lo, kEdge, std::max(kEdge, m_n - kEdge)));
+    }
+    // How far the criterion at sample k lies below its values `reach` samples away.
+    double depth(int k, int reach) const {
+        const int i = k - m_lo;
+        const int qa = std::max(kEdge, i - reach), qb = std::min(m_n - kEdge, i + reach);
+        return std::min(at(qa), at(qb)) - at(i);
+    }
+
+private:
+    static constexpr int kEdge = 3;
+    float at(int i) const {
+        const float r1 = m_tab.reciprocal[i], r2 = m_tab.reciprocal[m_n - i];
+        const float m1 = m_p1[i] * r1, m2 = (m_p1[m_n] - m_p1[i]) * r2;
+        const float v1 = m_p2[i] * r1 - m1 * m1, v2 = (m_p2[m_n] - m_p2[i]) * r2 - m2 * m2;
+        return float(i) * fastLog(std::max(v1, 0.02f), m_tab) +
+               float(m_n - i) * fastLog(std::max(v2, 0.02f), m_tab);
+    }
+    int m_lo, m_n;
+    const Tables& m_tab;
+    float m_p1[kN + 1], m_p2[kN + 1];
+};
+
+// Where the lobe of the given sign whose peak is at peakAt departs from zero: the chord of its
+// flank between a low level (above the noise) and 60 % of the peak, extended to zero, but not
+// before the zero crossing that precedes the lobe.
+double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, double noiseLevel) {
+    auto cross = [&](int at, double level) { // between at-1 and at
+        const double a = sign * ys[at - 1], b = sign * ys[at];
+        return b == a ? double(at) : (at - 1) + (level - a) / (b - a);
+    };
+    int k = peakAt;
+    // The last passage of the flank through `level` before the peak (k walks back).
+    auto passage = [&](double level) {
+        while (k > lo && sign * ys[k - 1] >= level)
+            --k;
+        return k <= lo ? double(lo) : cross(k, level);
+    };
+    const double hiLevel = 0.6 * peak;
+    const double loLevel = std::min(std::max(0.12 * peak, noiseLevel), 0.5 * hiLevel);
+    const double tHi = passage(hiLevel), tLo = passage(loLevel), zero = passage(0.0);
+    if (tLo <= lo)
+        return lo;
+    const double chord = tHi > tLo ? tLo - (tHi - tLo) * loLevel / (hiLevel - loLevel) : tLo;
+    return std::max(chord, zero);
+}
+
+// Σ of −sign·y weighted by a half-sine over [w0, w1], and Σ of the squared weights.
+void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, double& norm,
+                     const Tables& tab) {
+    const int len = w1 - w0 + 1;
+    const double cs = tab.stepCos[len], sn = tab.stepSin[len];
+    double c = tab.firstCos[len], s = tab.firstSin[len]; // at (k − w0 + ½)·π/len
+    double acc = 0, nn = 0;
+    for (int k = w0; k <= w1; ++k) {
+        acc += s * y[k];
+        nn += s * s;
+        const double s2 = s * cs + c * sn;
+        c = c * cs - s * sn;
+        s = s2;
+    }
+    sum = -sign * acc;
+    norm = nn;
+}
+
+} // namespace
+
+namespace detail {
+
+WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from, double to,
+                  bool relaxed, PickDiagnostics* diag) {
+    WavePick out;
+    const Tables& tab = tables();
+    const int blank =
+        std::clamp(int(std::lround(std::clamp(s.blankShare, 0.0, 0.5) * kN)), 0, kN / 2);
+    if (!(from < to))
+        return out;
+    const int fromS = std::max(blank, int(std::floor(std::max(0.0, from))));
+    const int toS = std::min(kN, int(std::ceil(std::min(double(kN), to))));
+
+    // --- coarse: the blocks' energies and their split into noise and arrival
+    Blocks blocks;
+    sumBlocks(wave, blank, blocks);
+    float energies[kMaxBlocks];
+    causalEnergies(blocks, energies);
+    const Split split = splitBlocks(blocks, energies, (fromS - blank + kB - 1) / kB,
+                                    (toS - blank) / kB, relaxed, tab);
+    if (diag) {
+        diag->coarse = split.found ? split.sample : -1;
+        diag->window = kB;
+        diag->gain = split.gain;
+        diag->kappa = split.kappa;
+    }
+    if (!split.found)
+        return out;
+    const double evidence = std::clamp(s.evidence, 0.25, 4.0) * (relaxed ? kRelaxed : 1.0);
+    const NoiseModel& nm = split.noise;
+    const double sigma = std::sqrt(split.quiet > 0 ? std::min(nm.var, split.quiet) : nm.var);
+    const int c = split.sample;
+    out.noiseRms = sigma;
+
+    // --- fine: the samples about the noise's baseline, over the stretch the rest looks at.
+    // The baseline's slope is known only over the samples it was fitted to (and a block past
+    // them); beyond, it is held.
+    const int lo = std::max(blank, c - 224), hi = std::min(kN, c + 320);
+    alignas(16) float y[kN], ys[kN];
+    {
+        const int f = std::clamp(split.fitFrom, lo, hi), e = std::clamp(c + kB, f, hi);
+        const float b0 = float(nm.baseline(f)), b1 = float(nm.baseline(e)), beta = float(nm.beta);
+        for (int k = lo; k < f; ++k)
+            y[k] = float(wave[k]) - b0;
+        for (int k = f; k < e; ++k)
+            y[k] = float(wave[k]) - (b0 + beta * float(k - f));
+        for (int k = e; k < hi; ++k)
+            y[k] = float(wave[k]) - b1;
+        constexpr float kThird = 1.0f / kSmooth;
+        ys[lo] = (y[lo] + y[lo + 1]) * 0.5f;
+        for (int k = lo + 1; k + 1 < hi; ++k)
+            ys[k] = (y[k - 1] + y[k] + y[k + 1]) * kThird;
+        ys[hi - 1] = (y[hi - 2] + y[hi - 1]) * 0.5f;
+    }
+    // The noise of the smoothed trace, over the samples the baseline was fitted to.
+    double sigmaS = sigma / std::sqrt(double(kSmooth));
+    {
+        // (a block short of the split, where a slowly swelling arrival may already begin)
+        const int n0 = std::max(lo + 1, c - (kLocalBlocks + 1) * kB), n1 = c - kB;
+        if (n1 - n0 >= 8) {
+            float q = 0;
+            for (int k = n0; k < n1; ++k)
+                q += ys[k] * ys[k];
+            sigmaS = std::max(0.3 / std::sqrt(double(kSmooth)), std::sqrt(double(q) / (n1 - n0)));
+        }
+        if (split.quiet > 0)
+            sigmaS = std::min(sigmaS, std::sqrt(split.quiet / kSmooth) * 1.2);
+    }
+
+    // AIC in a window about the coarse onset.
+    const Aic aic(y, std::max(lo, c - 6 * kB), std::min(hi, c + 3 * kB), tab);
+    const int aicAt = aic.pick(2);
+    if (diag)
+        diag->aic = aicAt;
+    if (aicAt < 0)
+        return out;
+
+    // The lobes from just before the AIC pick on, until enough strong ones for the period.
+    Lobe lobes[kMaxLobes];
+    const float strong = float(std::max(3 * sigmaS, 0.25 * double(split.largest)));
+    const int first = std::max(lo + 1, aicAt - 3 * kB);
+    const int nl = splitLobes(ys, first, hi, strong, c - kB, 6, lobes);
+    const double period = lobePeriod(lobes, nl, c - kB, strong);
+    out.period = period;
+    const double half = period / 2;
+    const int quarter = std::max(2, int(period / 4));
+
+    // The first clear lobe at or after the AIC pick (one of at least a tenth of the strongest
+    // near it), then back over weaker lobes of alternating sign before it.
+    float strongest = 0;
+    for (int i = 0; i < nl; ++i)
+        if (lobes[i].peakAt > aicAt - quarter && lobes[i].peakAt < aicAt + 2 * period)
+            strongest = std::max(strongest, lobes[i].peak);
+    int anchor = -1;
+    for (int i = 0; i < nl; ++i)
+        if (lobes[i].peakAt > aicAt - quarter &&
+            lobes[i].peak >= std::max(4 * sigmaS, 0.1 * strongest)) {
+            anchor = i;
+            break;
+        }
+    double onset = aicAt;
+    double firstSwing = 0;
+    if (anchor >= 0) {
+        int sign = lobes[anchor].sign;
+        // The first clear lobe starts about where the AIC puts the change (noise of its sign just
+        // before it would carry its flank further back).
+        double start = std::max(
+            lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS),
+            aicAt - kAicReach * period);
+        double firstPeak = lobes[anchor].peak;
+        double nextPeak = 0;
+        for (int i = anchor + 1; i < nl; ++i)
+            if (lobes[i].peak >= 2 * sigmaS) {
+                nextPeak = lobes[i].peak;
+                break;
+            }
+        int back = 0;
+        const double limit = std::max(double(lo + 1), from - half);
+        while (back < 3) {
+            // The half period before the lobe: does it hold a lobe of the other sign? A
+            // half-sine matched to it weighs the samples; as noise can hide its first samples,
+            // windows from half to the whole of the half period are tried.
+            double zs = -1e9, pk = 0;
+            int pkAt = -1;
+            static constexpr double kShares[3] = {0.6, 0.8, 1.0};
+            const int w1 = int(std::floor(start));
+            const int wFirst = int(std::ceil(limit));
+            for (double share : kShares) {
+                const int w0 = std::max(wFirst, int(std::floor(start - share * half)));
+                if (w1 - w0 < 2)
+                    continue;
+                double sum, norm;
+                matchedHalfSine(y, w0, w1, sign, sum, norm, tab);
+                zs = std::max(zs, sum / (sigma * std::sqrt(norm * kappa(nm.rho, w1 - w0 + 1))));
+            }
+            // The largest swing of that sign in the widest window.
+            for (int k = std::max(wFirst, int(std::floor(start - half))); k <= w1; ++k)
+                if (-sign * ys[k] > pk) {
+                    pk = -sign * ys[k];
+                    pkAt = k;
+                }
+            if (pkAt < 0)
+                break;
+            // What a straight envelope through the last two peaks predicts for a lobe before
+            // them; a strong prediction asks for strong evidence.
+            const double predicted = nextPeak > 0 ? 2 * firstPeak - nextPeak : firstPeak;
+            const double zExpected =
+                predicted * std::sqrt(half / 2) / (sigma * std::sqrt(kappa(nm.rho, int(half) + 1)));
+            if (diag && back == 0) {
+                diag->backZ = zs;
+                diag->backZExpected = zExpected;
+                diag->backPk = pk / sigmaS;
+                diag->backPredicted = predicted / firstPeak;
+            }
+            if (!(zs >= kWeakZ && pk >= std::max(1.5 * sigmaS, 0.1 * firstPeak)))
+                break;
+            double found =
+                lobeStart(ys, std::max(lo, int(start - 1.6 * half)), pkAt, -sign, pk, 2.0 * sigmaS);
+            // A weak lobe's flank is mostly noise; its length, half a period, is surer.
+            if (pk < 5 * sigmaS)
+                found = std::max(found, start - 1.1 * half);
+            if (zs < std::max(kClearZ, kExpShare * zExpected)) {
+                // Weak evidence of the shape: the variance must agree that the arrival already
+                // runs there (the AIC of a split at the earlier start is the lower).
+                const int f = int(std::floor(found));
+                const Aic local(y, std::max(lo, f - 4 * kB), std::min(hi, int(start) + 3 * kB),
+                                tab);
+                if (!(local.valueAt(f) < local.valueAt(int(std::lround(start)))))
+                    break;
+            }
+            start = found;
+            nextPeak = firstPeak;
+            firstPeak = pk;
+            sign = -sign;
+            ++back;
+        }
+        onset = start;
+        firstSwing = lobes[anchor].peak;
+        if (diag) {
+            diag->lobe = onset;
+            diag->lobesBack = back;
+        }
+    }
+    // The arrival's strength: the largest swing of the smoothed trace within a period and a
+    // half of the onset, over the smoothed noise.
+    float swing = 0;
+    {
+        const int k0 = std::max(lo, int(onset)), k1 = std::min(hi, int(onset + 1.5 * period) + 1);
+        if (k1 > k0) {
+            int at;
+            swing = peakOf(ys, k0, k1, at);
+        }
+    }
+    const double strength = swing / sigmaS;
+    out.snrDb = 20 * std::log10(std::max(1e-3, std::max(firstSwing, double(swing)) / sigma));
+    if (diag)
+        diag->swing = strength;
+
+    // Scores from 0 to 1: how clearly the arrival stands out of the noise, and how sharply the
+    // AIC places it.
+    const double minGain = kMinGain * evidence, minSwing = kMinSwing * evidence;
+    // (In a narrowed search the neighbours vouch for an arrival; its strength decides.)
+    const double gain = relaxed ? kGoodGain : split.gain;
+    const double gainTerm = std::clamp((gain - minGain) / (kGoodGain - minGain), 0.0, 1.0);
+    const double swingTerm = std::clamp((strength - minSwing) / (kGoodSwing - minSwing), 0.0, 1.0);
+    const double aicTerm = 1.0 - std::exp(-aic.depth(aicAt, quarter) / 10.0);
+    out.quality = std::cbrt(gainTerm * swingTerm * aicTerm);
+    if (diag) {
+        diag->terms[0] = gainTerm;
+        diag->terms[1] = swingTerm;
+        diag->terms[2] = aicTerm;
+    }
+    // An arrival that drives the converter to its limits, where the noise before it never
+    // does, is there however loud that noise is.
+    auto clippedRun = [&](int a, int b) {
+        int run = 0, longestRun = 0;
+        for (int k = std::max(blank, a); k < std::min(kN, b); ++k) {
+            run = (wave[k] == 0 || wave[k] == 255) ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+        }
+        return longestRun;
+    };
+    if ((gain < minGain || strength < minSwing) &&
+        !(clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
+          clippedRun(blank, c - kB) == 0)) {
+        out.status = PickStatus::NoSignal;
+        out.quality = 0;
+        return out;
+    }
+    out.sample = onset;
+    out.status = out.quality < s.reliableQuality ? PickStatus::Unreliable : PickStatus::Picked;
+    return out;
+}
+
+} // namespace detail
+
+WavePick pickWave(const std::uint8_t* wave, const PickerSettings& settings) {
+    return detail::pickCore(wave, settings, 0, kN, false, nullptr);
+}
+
+WavePick pickWaveIn(const std::uint8_t* wave, double from, double to,
+                    const PickerSettings& settings) {
+    return detail::pickCore(wave, settings, from, to, true, nullptr);
+}
+
+double sampleForSoundTime(double soundTime, double timeCorrection, double samplingPeriod,
+                          int waveDelay) {
+    return (timeCorrection + soundTime - 30.0) / samplingPeriod + waveDelay;
+}
+
+float soundTimeForSample(double sample, double timeCorrection, double samplingPeriod,
+                         int waveDelay) {
+    return float(samplingPeriod * (sample - waveDelay) - timeCorrection + 30.0);
+}
+
+// --- a profile ---------------------------------------------------------------------------------
+
+namespace {
+
+// Threads for a whole profile: at most this many, and each with at least this many points.
+constexpr unsigned kAutoThreads = 8;
+constexpr std::size_t kPointsPerThread = 2048;
+
+// The points whose sound times make the running median of point i: along the depth of a pile,
+// or along the row and the column of a grid.
+int neighboursOf(const CProfile& profile, int i, int window, int* out) {
+    const int n = profile.pointCount();
+    int count = 0;
+    if (profile.isSingleColumn()) {
+        for (int j = std::max(0, i - window); j <= std::min(n - 1, i + window); ++j)
+            if (j != i)
+                out[count++] = j;
+        return count;
+    }
+    const int cols = profile.columnCount(), row = i / cols, col = i % cols;
+    for (int d = -window; d <= window; ++d) {
+        if (d == 0)
+            continue;
+        if (col + d >= 0 && col + d < cols && row * cols + col + d < n)
+            out[count++] = row * cols + col + d;
+        if (row + d >= 0 && (row + d) * cols + col < n)
+            out[count++] = (row + d) * cols + col;
+    }
+    return count;
+}
+
+double median(double* v, int n) {
+    std::nth_element(v, v + n / 2, v + n);
+    double m = v[n / 2];
+    if (n % 2 == 0) {
+        m = (m + *std::max_element(v, v + n / 2)) / 2;
+    }
+    return m;
+}
+
+} // namespace
+
+ProfilePicks pickProfile(const CProfile& profile, const PickerSettings& settings) {
+    return pickPointRange(profile, 0, profile.pointCount() - 1, settings);
+}
+
+ProfilePicks pickPointRange(const CProfile& profile, int first, int last,
+                            const PickerSettings& settings) {
+    std::vector<int> idx;
+    first = std::max(0, first);
+    last = std::min(profile.pointCount() - 1, last);
+    if (last >= first)
+        idx.reserve(std::size_t(last - first + 1));
+    for (int i = first; i <= last; ++i)
+        idx.push_back(i);
+    return pickPoints(profile, idx, settings);
+}
+
+ProfilePicks pickPoints(const CProfile& profile, const std::vector<int>& indices,
+                        const PickerSettings& settings) {
+    ProfilePicks r;
+    const auto& pts = profile.points();
+    const int n = int(pts.size());
+    const double T = profile.samplingPeriod(), tc = profile.timeCorrection();
+
+    // The points asked for, once each, in the order asked.
+    std::vector<int> order;
+    std::vector<int> slot(std::size_t(n), -1); // index into `order`, or -1
+    order.reserve(indices.size());
+    for (int i : indices)
+        if (i >= 0 && i < n && slot[std::size_t(i)] < 0) {
+            slot[std::size_t(i)] = int(order.size());
+            order.push_back(i);
+        }
+
+    // Work shared out over a few threads for many points, each thread its own run of them (the
+    // result does not depend on how they are shared out).
+    const std::size_t total = order.size();
+    int threads = settings.threads > 0
+                      ? settings.threads
+                      : int(std::min<unsigned>(kAutoThreads, std::thread::hardware_concurrency()));
+    threads = int(
+        std::clamp<std::size_t>(total / kPointsPerThread, 1, std::size_t(std::max(1, threads))));
+    auto share = [&](auto&& work) {
+        if (threads <= 1) {
+            work(std::size_t(0), total);
+            return;
+        }
+        std::vector<std::thread> pool;
+        const std::size_t chunk = (total + std::size_t(threads) - 1) / std::size_t(threads);
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(work, std::min(total, chunk * std::size_t(t)),
+                              std::min(total, chunk * std::size_t(t + 1)));
+        work(std::size_t(0), std::min(total, chunk));
+        for (std::thread& th : pool)
+            th.join();
+    };
+
+    // Every trace on its own first.
+    std::vector<WavePick> picks(total);
+    share([&](std::size_t a, std::size_t b) {
+        for (std::size_t k = a; k < b; ++k) {
+            if (k + 1 < b) // the next trace on its way into the cache
+                for (int line = 0; line < kWaveSamples; line += 64)
+                    __builtin_prefetch(pts[std::size_t(order[k + 1])].wave + line);
+            picks[k] = pickWave(pts[std::size_t(order[k])].wave, settings);
+        }
+    });
+
+    std::vector<WavePick> final = picks;
+    const int window = std::clamp(settings.neighbourWindow, 0, 50);
+    if (window > 0 && total > 0) {
+        // The sound time each point stands at before the neighbour check: its first pick, or
+        // for points not picked here (or without a signal) the sound time it has; NaN for none.
+        std::vector<double> before(std::size_t(n), std::nan(""));
+        for (int j = 0; j < n; ++j) {
+            const int k = slot[std::size_t(j)];
+            if (k >= 0 && picks[std::size_t(k)].status != PickStatus::NoSignal)
+                before[std::size_t(j)] = soundTimeForSample(picks[std::size_t(k)].sample, tc, T,
+                                                            pts[std::size_t(j)].waveDelay);
+            else if (pts[std::size_t(j)].soundTime > 0)
+                before[std::size_t(j)] = pts[std::size_t(j)].soundTime;
+        }
+        share([&](std::size_t a, std::size_t b) {
+            std::vector<int> nb(std::size_t(4 * window + 2));
+            std::vector<double> times(nb.size()), spread(nb.size());
+            for (std::size_t k = a; k < b; ++k) {
+                const WavePick& w = picks[k];
+                if (w.status == PickStatus::NoSignal)
+                    continue;
+                const int i = order[k];
+                int count = 0;
+                const int nn = neighboursOf(profile, i, window, nb.data());
+                for (int q = 0; q < nn; ++q) {
+                    const double t = before[std::size_t(nb[std::size_t(q)])];
+                    if (t == t)
+                        times[std::size_t(count++)] = t;
+                }
+                if (count < 3)
+                    continue;
+                std::copy(times.begin(), times.begin() + count, spread.begin());
+                const double med = median(spread.data(), count);
+                for (int q = 0; q < count; ++q)
+                    spread[std::size_t(q)] = std::fabs(times[std::size_t(q)] - med);
+                const double mad = 1.4826 * median(spread.data(), count);
+                const double periodUs = w.period * T;
+                // Neighbours that disagree among themselves say nothing about this point.
+                if (!(mad <= 0.5 * periodUs))
+                    continue;
+                const double t = soundTimeForSample(w.sample, tc, T, pts[std::size_t(i)].waveDelay);
+                const double dev = std::fabs(t - med);
+                const double scale = std::max(0.5 * periodUs, 2 * mad);
+                WavePick best = w;
+                double bestDev = dev;
+                if (dev > std::max(settings.outlierPeriods * periodUs, 3 * mad)) {
+                    // An outlier: pick again where the neighbours put the arrival.
+                    const double at = sampleForSoundTime(med, tc, T, pts[std::size_t(i)].waveDelay);
+                    const double reach = std::max(0.75 * w.period, 3 * mad / T + 2);
+                    const WavePick again =
+                        pickWaveIn(pts[std::size_t(i)].wave, at - reach, at + reach, settings);
+                    if (again.status != PickStatus::NoSignal) {
+                        const double t2 =
+                            soundTimeForSample(again.sample, tc, T, pts[std::size_t(i)].waveDelay);
+                        const double dev2 = std::fabs(t2 - med);
+                        if (dev2 < dev && again.quality >= std::max(0.4, 0.6 * w.quality)) {
+                            best = again;
+                            bestDev = dev2;
+                        }
+                    }
+                }
+                // Agreement with the neighbours enters the score.
+                const double agree = std::exp(-0.5 * (bestDev / scale) * (bestDev / scale));
+                best.quality *= 0.5 + 0.5 * agree;
+                best.status = best.quality < settings.reliableQuality ? PickStatus::Unreliable
+                                                                      : PickStatus::Picked;
+                final[k] = best;
+            }
+        });
+    }
+
+    r.points.reserve(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        const MeasPoint& p = pts[std::size_t(i)];
+        const WavePick& w = final[k];
+        PointPick pp;
+        pp.point = i;
+        pp.status = w.status;
+        pp.sample = w.status == PickStatus::NoSignal ? -1 : w.sample;
+        pp.quality = w.quality;
+        pp.previousSoundTime = p.soundTime;
+        pp.soundTime = w.status == PickStatus::NoSignal
+                           ? p.soundTime
+                           : soundTimeForSample(w.sample, tc, T, p.waveDelay);
+        r.points.push_back(pp);
+        if (pp.status == PickStatus::Picked)
+            ++r.summary.picked;
+        else if (pp.status == PickStatus::Unreliable)
+            ++r.summary.unreliable;
+        else
+            ++r.summary.noSignal;
+    }
+    return r;
+}
+
+} // namespace vardex

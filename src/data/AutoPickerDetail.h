@@ -1,0 +1,25 @@
+#pragma once
+// Inside the first-arrival picker: what its stages found in one trace, for tuning it.
+
+#include "AutoPicker.h"
+
+namespace vardex::detail {
+
+struct PickDiagnostics {
+    int coarse = -1;  // first sample of the window that rose above the noise
+    int window = 0;   // its length
+    double gain = 0;  // AIC gain of the split, per independent sample
+    double swing = 0; // largest smoothed swing after the onset over the smoothed noise
+    double kappa = 1;
+    double backZ = 0, backZExpected = 0, backPk = 0, backPredicted = 0;
+    double terms[3] = {0, 0, 0}; // quality terms: gain, swing, AIC depth
+    int aic = -1;                // AIC minimum
+    double lobe = -1;            // start of the earliest lobe followed back
+    int lobesBack = 0;           // lobes followed back from the first clear one
+};
+
+// `relaxed`: a re-pick inside a window where the neighbours say the arrival is.
+WavePick pickCore(const std::uint8_t* wave, const PickerSettings& settings, double from, double to,
+                  bool relaxed, PickDiagnostics* diag);
+
+} // namespace vardex::detail
