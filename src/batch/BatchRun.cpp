@@ -43,11 +43,11 @@ bool hasRawExtension(const fs::path& p) {
 }
 
 // A file found: its path as shown (the folder as given, then the path below it), the folder
-// below the project's folder ("." for the folder itself) and an absolute path for grouping.
+// below the project's folder ("." for the folder itself) and the path grouping sees.
 struct FoundFile {
     std::string path;
     std::string folder;
-    std::string absolute;
+    std::string grouped;
 };
 
 struct FileId {
@@ -77,6 +77,8 @@ std::vector<FoundFile> findRawFiles(const BatchOptions& o, std::vector<BatchRefu
     const fs::path root(rootText);
     std::error_code ec;
     const fs::path absoluteRoot = fs::absolute(root, ec).lexically_normal();
+    const std::string rootName = root.filename().string();
+    const bool byAbsolute = rootName.empty() || rootName == "." || rootName == "..";
     const std::optional<FileId> outputId = fileIdOf(o.output);
     auto consider = [&](const fs::directory_entry& entry) {
         const fs::path& p = entry.path();
@@ -87,8 +89,11 @@ std::vector<FoundFile> findRawFiles(const BatchOptions& o, std::vector<BatchRefu
         if (fs::is_directory(st))
             return;
         const fs::path rel = p.lexically_relative(root);
+        // Grouping names a pile after its folder when the files' names hold only the tube
+        // pair ("1-2.CS"): a folder given as "." or ".." has its real name looked up.
         FoundFile f{p.generic_string(), rel.parent_path().generic_string(),
-                    (absoluteRoot / rel).lexically_normal().generic_string()};
+                    byAbsolute ? (absoluteRoot / rel).lexically_normal().generic_string()
+                               : p.generic_string()};
         if (f.folder.empty())
             f.folder = ".";
         if (!fs::is_regular_file(st)) {
@@ -256,7 +261,7 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
             continue;
         }
         for (const FileIssue& issue : read.problems)
-            entry.warnings.push_back(f.path + "：" + oneLineText(issue.message));
+            entry.warnings.push_back(oneLineText(issue.message)); // it names the file
         inputs.push_back({doc->currentProfile(), f.path, plan.designations[k], {}});
         entry.files.push_back(f.path);
         docs.push_back(std::move(doc));
@@ -400,7 +405,7 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
             refused.push_back({found[i].path, headers[i].reason});
             continue;
         }
-        keys.push_back({found[i].absolute, headers[i].member});
+        keys.push_back({found[i].grouped, headers[i].member});
         files.push_back(found[i]);
     }
     const PileGroups groups = groupPileFiles(keys);
@@ -450,6 +455,8 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
             while (nextToWrite < outcomes.size() && ready[nextToWrite]) {
                 PileOutcome& out = *outcomes[nextToWrite];
                 if (out.entry) {
+                    for (const std::string& w : out.entry->warnings)
+                        result.warnings.push_back(w);
                     json.write(jsonPiles++ ? ",\n    " : "\n    ");
                     json.write(out.json);
                     entries.push_back(std::move(*out.entry));
@@ -458,6 +465,7 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
                     refused.push_back(std::move(r));
                 for (std::string& e : out.outputErrors)
                     result.outputErrors.push_back(std::move(e));
+
                 if (out.written)
                     result.written.push_back(*out.written);
                 outcomes[nextToWrite].reset();

@@ -76,7 +76,8 @@ struct BatchResult {
     // Outputs of single piles that could not be written (a report, a picked file); the
     // summary still lists the pile. Chinese, one line each.
     std::vector<std::string> outputErrors;
-    std::vector<std::string> written; // the summary files and reports written
+    std::vector<std::string> warnings; // files read with a warning (cut short, ...), by pile
+    std::vector<std::string> written;  // the summary files and reports written
 };
 
 BatchResult runBatch(const BatchOptions& options, const BatchProgressFn& progress = {},

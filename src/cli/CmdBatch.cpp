@@ -171,6 +171,8 @@ int runBatchCommand(Args& args) {
     }
     if (result.outcome == BatchResult::Outcome::Failed)
         fileError(result.error);
+    for (const std::string& w : result.warnings)
+        std::fprintf(stderr, "vardex-cli batch: 警告：%s\n", w.c_str());
     for (const BatchRefused& r : result.refused)
         std::fprintf(stderr, "vardex-cli batch: 未分析 %s：%s\n", r.file.c_str(), r.reason.c_str());
     for (const std::string& e : result.outputErrors)

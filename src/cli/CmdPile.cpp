@@ -180,7 +180,7 @@ int runPile(Args& args) {
     for (const std::string& path : paths) {
         files.push_back(loadFile(path));
         for (const std::string& w : files.back().warnings)
-            fileWarnings.push_back(path + "：" + w);
+            fileWarnings.push_back(w); // the reader names the file
     }
     for (const LoadedFile& f : files)
         inputs.push_back({&f.profile(), f.path, {}, {}});
