@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -291,17 +290,17 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
 std::vector<PlannedPile> planPiles(const PileGroups& groups, const std::vector<FoundFile>& files,
                                    const BatchOptions& o, std::vector<std::string>& errors) {
     std::vector<PlannedPile> plans;
-    std::map<std::string, int> namesTaken; // "folder/name" -> uses
+    std::set<std::string> namesTaken; // "folder/name" of the reports planned so far
     for (const PileGroup& g : groups.piles) {
         PlannedPile p;
         p.files = g.files;
         p.designations = g.profiles;
         p.folder = files[g.files.front()].folder;
         if (o.reports) {
-            std::string name = safeFileName(g.pile);
-            const std::string key = p.folder + "/" + name;
-            if (int uses = namesTaken[key]++; uses > 0)
-                name += " (" + std::to_string(uses + 1) + ")";
+            const std::string base = safeFileName(g.pile);
+            std::string name = base;
+            for (int k = 2; !namesTaken.insert(p.folder + "/" + name).second; ++k)
+                name = base + " (" + std::to_string(k) + ")";
             fs::path rel = (fs::path(p.folder) / (name + ".pdf")).lexically_normal();
             p.reportName = rel.generic_string();
             p.reportPath = (fs::path(o.output) / rel).string();
@@ -319,17 +318,18 @@ std::vector<PlannedPile> planPiles(const PileGroups& groups, const std::vector<F
 } // namespace
 
 std::string safeFileName(const std::string& name) {
-    std::string out;
-    out.reserve(name.size());
-    for (unsigned char c : name)
-        out += (c < 0x20 || c == 0x7F || c == '/' || c == '\\') ? '_' : char(c);
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!out.empty() && blank(out.back()))
-        out.pop_back();
-    std::size_t lead = 0;
-    while (lead < out.size() && blank(out[lead]))
-        ++lead;
-    out.erase(0, lead);
+    std::size_t from = 0, to = name.size();
+    while (from < to && blank(name[from]))
+        ++from;
+    while (to > from && blank(name[to - 1]))
+        --to;
+    std::string out;
+    out.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        out += (c < 0x20 || c == 0x7F || c == '/' || c == '\\') ? '_' : char(c);
+    }
     if (!out.empty() && out[0] == '.')
         out[0] = '_';
     if (out.size() > 200) {
