@@ -194,7 +194,8 @@ const Command& infoCommand() {
         "文件头、统计结果和异常测点数",
         {{"--json", nullptr,
           "以 JSON 输出（数据模型的字段名，单精度数值原样）；默认是参数面板的文本"}},
-        {"JSON 的成员: file、header、stats、abnormalPointCount、warnings、reportPageCount。"},
+        {"JSON 的成员: file、header、stats、abnormalPointCount、warnings、reportPageCount、pile"
+         "（按单剖面的桩判定，同 pile --json）。"},
         {"vardex-cli info examples/demo-pile.CS", "vardex-cli info examples/demo-grid.CS --json"},
         runInfo,
     };

@@ -209,7 +209,8 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
                                                   "info",       "points",
                                                   "edit",       "simulate",
                                                   "wave",       "wavetrain",
-                                                  "report",     "export"};
+                                                  "report",     "export",
+                                                  "pile",       "batch"};
     auto isWordChar = [](char ch) {
         return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
     };
