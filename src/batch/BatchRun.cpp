@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -431,7 +432,7 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     std::vector<std::optional<PileOutcome>> outcomes(plans.size());
     std::vector<char> ready(plans.size(), 0);
     std::vector<BatchPileEntry> entries;
-    std::size_t nextToWrite = 0, jsonPiles = 0;
+    std::size_t nextToWrite = 0, jsonPiles = 0, unflushed = 0;
     int analysed = 0;
     clock.stage(BatchStage::Analysing, int(plans.size()));
     runPool(
@@ -459,6 +460,13 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
                         result.warnings.push_back(w);
                     json.write(jsonPiles++ ? ",\n    " : "\n    ");
                     json.write(out.json);
+                    // Start writing the summary out to the disk as it grows, so that the
+                    // sync of its commit has little left to wait for.
+                    if ((unflushed += out.json.size()) >= (std::size_t(32) << 20) &&
+                        json.fd() >= 0) {
+                        ::sync_file_range(json.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+                        unflushed = 0;
+                    }
                     entries.push_back(std::move(*out.entry));
                 }
                 for (BatchRefused& r : out.refused)

@@ -194,9 +194,11 @@ JsonWriter& JsonWriter::number(double v) {
     if (!std::isfinite(v))
         return null();
     beforeValue();
+    // std::to_chars with a precision writes what "%.9g" writes, without printf's overhead.
     char text[40];
-    int n = std::snprintf(text, sizeof text, "%.9g", v);
-    m_buffer.append(text, std::size_t(n));
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
+    (void)ec;
+    m_buffer.append(text, end);
     return *this;
 }
 
