@@ -4,9 +4,9 @@
 //   cell edit commit  a typed 声时 committed in the table (setPointValue, the recompute,
 //                     the refill and the panel's refresh) until the refilled table has
 //                     painted (≤ 16 ms), and until every pane has painted.
-// The panes are the window's own (panel, table, report view with its pages) in the
-// splitters of the main frame at 1600 × 1000, and their refresh requests are forwarded
-// as the frame forwards them. Offscreen platform unless QT_QPA_PLATFORM names another.
+// The panes are the window's own (panel, table, the lower pane with its pages) in the
+// splitters of the main frame at 1600 × 1000, each following the document's notices as in
+// the window. Offscreen platform unless QT_QPA_PLATFORM names another.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,6 @@
 #include "CWSView.h"
 #include "RawFile.h"
 #include "Simulator.h"
-#include "ViewRefresher.h"
 
 using namespace vardex;
 
@@ -53,8 +52,8 @@ std::string bigFile() {
     return path;
 }
 
-// The three panes in the frame's splitters, refreshed as the frame refreshes them.
-class Window : public ViewRefresher {
+// The three panes in the frame's splitters; each subscribes to the document by itself.
+class Window {
 public:
     Window() {
         outer.setOrientation(Qt::Horizontal);
@@ -67,33 +66,14 @@ public:
         outer.setSizes({360, 1240});
         inner->setSizes({350, 650});
         outer.resize(1600, 1000);
-        doc.setViewRefresher(this);
         outer.show();
         QCoreApplication::processEvents();
-    }
-    ~Window() override { doc.setViewRefresher(nullptr); }
-
-    void refreshFields() override { panel->refreshFields(); }
-    void refreshCurrentPoint() override { panel->refreshCurrentPoint(); }
-    void listDataFiles(const std::string& path) override {
-        panel->listDataFiles(QString::fromStdString(path));
-    }
-    void rebuildTable() override { table->rebuildTable(); }
-    void fillTable() override { table->fillTable(); }
-    void refreshCurrentRows() override { table->refreshCurrentRows(); }
-    void redrawSingleWave() override {
-        if (CSingleWaveCtrl* w = panel->singleWave())
-            w->redraw();
-    }
-    void repaintWavePage() override {
-        if (report->isWavePageShown())
-            report->wavePage()->update();
     }
 
     // Paints what is pending in every pane.
     void settle() { QCoreApplication::processEvents(); }
 
-    CVardexDoc doc;
+    CVardexDoc doc; // before the panes, which listen to it
     QSplitter outer;
     CParaView* panel = nullptr;
     CSectionDataView* table = nullptr;

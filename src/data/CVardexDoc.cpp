@@ -1,88 +1,161 @@
 #include "CVardexDoc.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "FileLock.h"
 #include "LenientNumber.h"
-#include "ViewRefresher.h"
 
 namespace vardex {
 
 CVardexDoc::CVardexDoc() = default;
-CVardexDoc::CVardexDoc(ViewRefresher* views) : m_views(views) {}
-CVardexDoc::~CVardexDoc() = default;
 
-void CVardexDoc::setViewRefresher(ViewRefresher* views) {
-    m_views = views;
-    for (auto& p : m_profiles)
-        p->setViewRefresher(views);
+CVardexDoc::~CVardexDoc() {
+    // The profiles go without a word: whoever still listens is going too.
+    for (Slot& s : m_slots)
+        s.profile->setNoticeSink(nullptr, kNoProfile);
 }
 
-ViewRefresher& CVardexDoc::views() const {
-    return m_views ? *m_views : noViewRefresher();
-}
+// --- loading -----------------------------------------------------------------------------------
 
-ReadResult CVardexDoc::load(const std::string& path, bool fromList) {
+ReadResult CVardexDoc::readSlot(const std::string& path, Slot& slot) {
     // The file is read into a new profile first, so that a refused file keeps the test
     // that was loaded.
-    auto profile = std::make_unique<CProfile>();
-    ReadResult result = readProfile(*profile, path);
+    slot.profile = std::make_unique<CProfile>();
+    ReadResult result = readProfile(*slot.profile, path);
     if (result.refused())
         return result;
+    slot.profile->recompute(); // not linked yet: no notice
+    slot.path = path;
+    slot.stamp = stampFile(path);
+    slot.id = ++m_lastId;
+    slot.profile->setNoticeSink(&m_notifier, slot.id);
+    return result;
+}
 
-    releaseProfiles();
-    profile->setViewRefresher(m_views);
-    m_profiles.push_back(std::move(profile));
-    m_dataPaths[0] = path;
-    m_profiles.front()->recompute();
-    views().rebuildTable();
-    if (fromList) {
-        views().refreshFields();
-        views().repaintWavePage();
-    } else {
-        views().listDataFiles(path);
-    }
-    views().modifiedChanged(false);
+ReadResult CVardexDoc::load(const std::string& path, LoadOrigin origin) {
+    Slot slot;
+    ReadResult result = readSlot(path, slot);
+    if (result.refused())
+        return result;
+    for (Slot& s : m_slots)
+        s.profile->setNoticeSink(nullptr, kNoProfile);
+    m_slots.clear();
+    m_slots.push_back(std::move(slot));
+    m_current = 0;
+    notify(ChangeNotice::loaded(m_slots.front().id, origin));
     return result;
 }
 
 ReadResult CVardexDoc::OnOpenDocument(const std::string& path) {
-    return load(path, false);
+    return load(path, LoadOrigin::Open);
 }
 ReadResult CVardexDoc::loadFromList(const std::string& path) {
-    return load(path, true);
+    return load(path, LoadOrigin::ListPick);
+}
+
+ReadResult CVardexDoc::addProfile(const std::string& path) {
+    if (profileCount() >= kMaxProfiles) {
+        ReadResult full;
+        full.problems.push_back({FileProblem::CannotOpen, "已打开" + std::to_string(kMaxProfiles) +
+                                                              "个剖面，无法再打开 " + path});
+        return full;
+    }
+    Slot slot;
+    ReadResult result = readSlot(path, slot);
+    if (result.refused())
+        return result;
+    const bool wasEmpty = m_slots.empty();
+    m_slots.push_back(std::move(slot));
+    const int at = profileCount() - 1;
+    notify(ChangeNotice::profileAdded(m_slots.back().id, at));
+    if (wasEmpty) {
+        m_current = at;
+        notify(ChangeNotice::currentProfile(m_slots.back().id));
+    }
+    return result;
+}
+
+bool CVardexDoc::removeProfile(int i) {
+    if (i < 0 || i >= profileCount())
+        return false;
+    const ProfileId gone = m_slots[std::size_t(i)].id;
+    const bool wasCurrent = i == m_current;
+    m_slots[std::size_t(i)].profile->setNoticeSink(nullptr, kNoProfile);
+    m_slots.erase(m_slots.begin() + i);
+    if (i < m_current)
+        --m_current; // the same profile, one slot up
+    else if (wasCurrent)
+        m_current = m_slots.empty() ? 0 : std::min(i, profileCount() - 1);
+    notify(ChangeNotice::profileRemoved(gone, i));
+    if (wasCurrent)
+        notify(ChangeNotice::currentProfile(currentProfileId()));
+    return true;
+}
+
+bool CVardexDoc::selectProfile(int i) {
+    if (i < 0 || i >= profileCount())
+        return false;
+    if (i != m_current) {
+        m_current = i;
+        notify(ChangeNotice::currentProfile(currentProfileId()));
+    }
+    return true;
 }
 
 void CVardexDoc::releaseProfiles() {
-    m_profiles.clear();
-    m_currentProfileIndex = 0;
+    const bool any = !m_slots.empty();
+    for (Slot& s : m_slots)
+        s.profile->setNoticeSink(nullptr, kNoProfile);
+    m_slots.clear();
+    m_current = 0;
+    if (any)
+        notify(ChangeNotice::released());
 }
 
+// --- the slots ---------------------------------------------------------------------------------
+
 CProfile* CVardexDoc::currentProfile() {
-    return profileAt(m_currentProfileIndex);
+    return profileAt(m_current);
 }
 const CProfile* CVardexDoc::currentProfile() const {
-    return const_cast<CVardexDoc*>(this)->profileAt(m_currentProfileIndex);
+    return profileAt(m_current);
 }
 
 CProfile* CVardexDoc::profileAt(int i) {
     if (i < 0 || i >= profileCount())
         return nullptr;
-    return m_profiles[i].get();
+    return m_slots[std::size_t(i)].profile.get();
+}
+const CProfile* CVardexDoc::profileAt(int i) const {
+    return const_cast<CVardexDoc*>(this)->profileAt(i);
 }
 
-const CProfile* CVardexDoc::profileAt(int i) const {
-    if (i < 0 || i >= profileCount())
-        return nullptr;
-    return m_profiles[i].get();
+ProfileId CVardexDoc::profileId(int i) const {
+    return i >= 0 && i < profileCount() ? m_slots[std::size_t(i)].id : kNoProfile;
+}
+
+int CVardexDoc::indexOfProfile(ProfileId id) const {
+    if (id == kNoProfile)
+        return -1;
+    for (int i = 0; i < profileCount(); ++i)
+        if (m_slots[std::size_t(i)].id == id)
+            return i;
+    return -1;
+}
+
+const std::string& CVardexDoc::profilePath(int i) const {
+    static const std::string kNone;
+    return i >= 0 && i < profileCount() ? m_slots[std::size_t(i)].path : kNone;
 }
 
 int CVardexDoc::totalAbnormalCount() const {
     int total = 0;
-    for (const auto& p : m_profiles)
-        total += p->abnormalPointCount();
+    for (const Slot& s : m_slots)
+        total += s.profile->abnormalPointCount();
     return total;
 }
+
+// --- edits -------------------------------------------------------------------------------------
 
 void CVardexDoc::setPointValue(int index, int column, float value) {
     CProfile* p = currentProfile();
@@ -103,30 +176,73 @@ void CVardexDoc::setPointValue(int index, int column, float value) {
     }
 }
 
-void CVardexDoc::notifyPointSelected() {
-    views().repaintWavePage();
+void CVardexDoc::selectPoint(int i) {
+    if (CProfile* p = currentProfile())
+        p->selectPoint(i);
 }
 
-bool CVardexDoc::saveProfile(std::string* error) {
-    CProfile* p = profileAt(0);
+bool CVardexDoc::insertPoint() {
+    CProfile* p = currentProfile();
     if (!p)
-        return true;
-    // Locked while it is written, so that a save never lands in the middle of another
-    // program's edit of the same file.
-    const FileLock lock(m_dataPaths[0]);
-    if (WriteResult saved = lock.ok() ? writeProfile(*p, m_dataPaths[0]) : lock.result();
-        !saved.ok()) {
-        if (error)
-            *error = saved.message;
         return false;
-    }
-    p->clearModified();
+    const int before = p->pointCount();
+    p->insertPoint();
+    return p->pointCount() != before;
+}
+
+bool CVardexDoc::deletePoint() {
+    CProfile* p = currentProfile();
+    if (!p)
+        return false;
+    const int before = p->pointCount();
+    p->deletePoint();
+    return p->pointCount() != before;
+}
+
+bool CVardexDoc::pasteWave(const MeasPoint& from) {
+    CProfile* p = currentProfile();
+    if (!p || !p->currentPointOrNull())
+        return false;
+    p->pasteWave(p->currentPoint(), from);
     return true;
 }
 
+// --- saving ------------------------------------------------------------------------------------
+
+bool CVardexDoc::changedOnDisk(int i) const {
+    if (i < 0 || i >= profileCount())
+        return false;
+    const Slot& s = m_slots[std::size_t(i)];
+    if (!s.stamp)
+        return false;
+    const std::optional<FileStamp> now = stampFile(s.path);
+    return !now || *now != *s.stamp;
+}
+
+WriteResult CVardexDoc::saveProfile(SaveMode mode) {
+    CProfile* p = currentProfile();
+    if (!p)
+        return WriteResult::done({});
+    Slot& slot = m_slots[std::size_t(m_current)];
+    // Locked while it is looked at and written, so that a save never lands in the middle of
+    // another program's edit of the same file.
+    const FileLock lock(slot.path);
+    if (!lock.ok())
+        return lock.result();
+    if (mode == SaveMode::RefuseChangedFile && changedOnDisk(m_current))
+        return WriteResult::failed(WriteFailure::ChangedOnDisk, slot.path,
+                                   "文件已被其他程序修改：" + slot.path);
+    WriteResult saved = writeProfile(*p, slot.path);
+    if (!saved.ok())
+        return saved;
+    slot.stamp = stampFile(slot.path);
+    p->clearModified();
+    return saved;
+}
+
 bool CVardexDoc::isModified() const {
-    for (const auto& p : m_profiles)
-        if (p->isModified())
+    for (const Slot& s : m_slots)
+        if (s.profile->isModified())
             return true;
     return false;
 }

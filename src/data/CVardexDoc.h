@@ -1,72 +1,121 @@
 #pragma once
-// The single document of the window: it owns the loaded test (one profile after a load),
-// loads raw data files, saves the profile back, forwards the table's cell edits to the
-// profile's setters and hands refresh requests to the views through its ViewRefresher.
+// The single document of the window: up to six profiles of one test object in slots, one of
+// them current, each with the path it was read from. Loading one file replaces every slot
+// by that file in slot 0. The document loads raw data files, saves the current profile back,
+// carries the edits of the table and the wave train (cell values, insert, delete, paste) to
+// the current profile, and delivers every change notice of itself and of its profiles to
+// its observers (ChangeNotice.h).
 
-#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CProfile.h"
+#include "ChangeNotice.h"
+#include "FileStamp.h"
 #include "RawFile.h"
 
 namespace vardex {
 
-class ViewRefresher;
-
 class CVardexDoc {
 public:
+    static constexpr int kMaxProfiles = 6;
+
     CVardexDoc();
-    explicit CVardexDoc(ViewRefresher* views);
     ~CVardexDoc();
     CVardexDoc(const CVardexDoc&) = delete;
     CVardexDoc& operator=(const CVardexDoc&) = delete;
 
-    // The sink for refresh requests; not owned, must outlive the document or be reset to
-    // null first. Null: requests are dropped.
-    void setViewRefresher(ViewRefresher* views);
-    ViewRefresher& views() const;
+    // --- change notices -----------------------------------------------------------------
+    // Observers are not owned and unsubscribe before they go (ChangeNotifier).
+    void subscribe(ChangeObserver* observer) { m_notifier.subscribe(observer); }
+    void unsubscribe(ChangeObserver* observer) { m_notifier.unsubscribe(observer); }
+    const ChangeNotifier& notifier() const { return m_notifier; }
 
-    // File > Open, the recent-file list and the command line. A refused file (see
-    // ReadResult) leaves the document as it was; otherwise the file replaces the loaded
-    // test, is recomputed, the table is rebuilt and the panel lists the file's folder.
+    // --- loading ------------------------------------------------------------------------
+    // File > Open, the recent-file list, the command line, a drop. A refused file (see
+    // ReadResult) leaves the document as it was; otherwise the file replaces every profile,
+    // is recomputed and becomes slot 0, current: one Loaded notice (origin Open).
     ReadResult OnOpenDocument(const std::string& path);
-    // A pick in the panel's list of raw data files: as OnOpenDocument, but the panel only
-    // refreshes its fields (its list stays) and the waveform page repaints.
+    // A pick in the panel's list of raw data files: as OnOpenDocument, with origin ListPick.
     ReadResult loadFromList(const std::string& path);
+    // Another profile of the same test object into the next free slot (ProfileAdded); the
+    // current profile stays, or the new one becomes current when there was none. Refused
+    // when all six slots are taken.
+    ReadResult addProfile(const std::string& path);
+    // Removes slot i (ProfileRemoved); when it was the current one the profile now at i (else
+    // the last one, else none) becomes current (CurrentProfile). False for no such slot.
+    bool removeProfile(int i);
+    // Makes slot i current (CurrentProfile). False for no such slot.
+    bool selectProfile(int i);
+    // Every profile goes (Released, when there was any).
     void releaseProfiles();
 
+    // --- the slots ------------------------------------------------------------------------
     CProfile* currentProfile();
     const CProfile* currentProfile() const;
     CProfile* profileAt(int i);
     const CProfile* profileAt(int i) const;
-    int profileCount() const { return static_cast<int>(m_profiles.size()); }
-    int currentProfileIndex() const { return m_currentProfileIndex; }
+    int profileCount() const { return static_cast<int>(m_slots.size()); }
+    // 0 when nothing is loaded.
+    int currentProfileIndex() const { return m_current; }
+    // The load generation of slot i, kNoProfile outside the slots.
+    ProfileId profileId(int i) const;
+    ProfileId currentProfileId() const { return profileId(m_current); }
+    // The slot of the profile with that id, -1 when it is not in the document.
+    int indexOfProfile(ProfileId id) const;
+    // The full path slot i was read from (saving writes there); empty outside the slots.
+    const std::string& profilePath(int i) const;
+    const std::string& currentPath() const { return profilePath(m_current); }
     int totalAbnormalCount() const;
 
+    // --- edits of the current profile ---------------------------------------------------------
     // A finished cell edit of the section data table: column 3 distance (truncated toward
     // zero), 4 sound time, 5 amplitude; other columns change nothing.
     void setPointValue(int index, int column, float value);
-    // After a point was selected: the waveform page repaints when it is shown.
-    void notifyPointSelected();
+    void selectPoint(int i);
+    // "插入测点" / "删除测点" at the current point, for the table and the wave train alike;
+    // the views hear PointsInserted / PointsDeleted. False when nothing changed.
+    bool insertPoint();
+    bool deletePoint();
+    // "波形粘贴" into the current point. False without a current point.
+    bool pasteWave(const MeasPoint& from);
 
-    // File > Save: writes the profile to dataPaths()[0]. True when saved, or when nothing
-    // is loaded; false with error set when the file could not be written (the old file
-    // is then untouched).
-    bool saveProfile(std::string* error = nullptr);
-
-    const std::array<std::string, 6>& dataPaths() const { return m_dataPaths; }
-    // Unsaved corrections in the loaded test.
+    // --- saving -------------------------------------------------------------------------------
+    enum class SaveMode {
+        RefuseChangedFile,    // a file changed on disk since it was read is left alone
+        OverwriteChangedFile, // the user said to save anyway
+    };
+    // File > Save: writes the current profile to its path. Nothing loaded: done, with no
+    // path. A file that changed on disk since it was read or last saved gives ChangedOnDisk
+    // (nothing written) unless mode says to overwrite it. On a failure the old file is
+    // untouched and the corrections stay unsaved.
+    WriteResult saveProfile(SaveMode mode = SaveMode::RefuseChangedFile);
+    // The file of slot i is no longer what the document read or last wrote: another size,
+    // modification time or content, or gone. False when it could not be stamped at load
+    // (not a regular file) and outside the slots.
+    bool changedOnDisk(int i) const;
+    // Unsaved corrections in any profile.
     bool isModified() const;
 
 private:
-    ReadResult load(const std::string& path, bool fromList);
+    struct Slot {
+        std::unique_ptr<CProfile> profile;
+        ProfileId id = kNoProfile;
+        std::string path;
+        std::optional<FileStamp> stamp;
+    };
 
-    std::vector<std::unique_ptr<CProfile>> m_profiles;
-    int m_currentProfileIndex = 0;
-    std::array<std::string, 6> m_dataPaths;
-    ViewRefresher* m_views = nullptr;
+    ReadResult load(const std::string& path, LoadOrigin origin);
+    // Reads and recomputes the file into a new slot (not yet in the document).
+    ReadResult readSlot(const std::string& path, Slot& slot);
+    void notify(const ChangeNotice& notice) { m_notifier.changed(notice); }
+
+    std::vector<Slot> m_slots;
+    int m_current = 0;
+    ProfileId m_lastId = kNoProfile;
+    ChangeNotifier m_notifier;
 };
 
 } // namespace vardex

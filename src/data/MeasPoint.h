@@ -3,6 +3,7 @@
 // and its received waveform. A plain record: copying a point copies every field.
 
 #include <cstdint>
+#include <cstring>
 
 namespace vardex {
 
@@ -51,5 +52,20 @@ struct MeasPoint {
     struct WaveToFill {};
     explicit MeasPoint(WaveToFill) {}
 };
+
+// "波形复制" / "波形粘贴" carry exactly these fields of a point: the first-arrival values, the
+// kept wave bytes, the delay, the distance, velocity and PSD, and the 512 samples; the
+// label, position and notes stay.
+inline void copyWaveFields(const MeasPoint& from, MeasPoint& to) {
+    to.soundTime = from.soundTime;
+    to.amplitude = from.amplitude;
+    to.frequency = from.frequency;
+    std::memcpy(to.waveExtra, from.waveExtra, sizeof to.waveExtra);
+    to.waveDelay = from.waveDelay;
+    to.distance = from.distance;
+    to.velocity = from.velocity;
+    to.psd = from.psd;
+    std::memcpy(to.wave, from.wave, sizeof to.wave);
+}
 
 } // namespace vardex

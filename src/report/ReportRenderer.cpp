@@ -23,11 +23,13 @@ std::string labelText(const MeasPoint& p) {
 
 } // namespace
 
-ReportRenderer::ReportRenderer(const CVardexDoc* doc, const PrintSettings& file)
-    : ReportRenderer(doc, ReportSettings::read(file)) {}
+ReportRenderer::ReportRenderer(const CVardexDoc* doc, const PrintSettings& file,
+                               const ReportPileSource& pile)
+    : ReportRenderer(doc, ReportSettings::read(file), pile) {}
 
-ReportRenderer::ReportRenderer(const CVardexDoc* doc, ReportSettings settings)
-    : m_settings(std::move(settings)), m_plan(ReportPlan::make(doc, m_settings)) {}
+ReportRenderer::ReportRenderer(const CVardexDoc* doc, ReportSettings settings,
+                               const ReportPileSource& pile)
+    : m_settings(std::move(settings)), m_plan(ReportPlan::make(doc, m_settings, pile)) {}
 
 void ReportRenderer::printPage(PageCanvas& canvas, int page) const {
     printReportPage(m_plan, m_settings, canvas, page);
@@ -66,6 +68,9 @@ void ReportPage::print() {
                 drawDataRows(kTableLeft, drawDataTableHeader(kTableLeft, kPageTop));
             else
                 drawDataRows(kTableLeft, kPageTop);
+            break;
+        case ReportPageKind::Pile:
+            drawPilePage();
             break;
         }
     }

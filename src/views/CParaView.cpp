@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -246,17 +248,19 @@ CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
         connect(m_layout->control<QAbstractButton>(id), &QAbstractButton::clicked, this,
                 [this, id] { onDisplayClicked(id); });
     connect(m_fileList, &QListWidget::currentRowChanged, this, &CParaView::onFileRowChanged);
+    // The read-outs show the spectrum's reading under the mouse while the spectrum is shown.
     connect(m_singleWave, &CSingleWaveCtrl::currentPointShown, this,
             &CParaView::refreshCurrentPoint);
     connect(m_singleWave, &CSingleWaveCtrl::spectrumReadingChanged, this,
             &CParaView::refreshCurrentPoint);
 
-    // Before the first file: empty texts, the picker at time value 0 (1 January 1970).
+    // Before the first file: empty texts and no date (not the time value 0, which would
+    // claim a test of 1 January 1970).
     for (int id : kExchangedEdits)
         m_texts.insert(id, QString());
     for (int id : kExchangedLabels)
         m_texts.insert(id, QString());
-    m_date = QDate(1970, 1, 1);
+    m_date = QDate();
     writeFields();
 
     // Initial update: 正填充 and 时域 checked, 反相 not.
@@ -264,9 +268,11 @@ CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_layout->control<QAbstractButton>(kTimeDomain)->setChecked(true);
     m_layout->control<QAbstractButton>(kInvert)->setChecked(false);
     pushDisplay();
+    m_doc.subscribe(this);
 }
 
 CParaView::~CParaView() {
+    m_doc.unsubscribe(this);
     // The form goes first, while the layout still indexes it; a focused field that loses
     // the focus on the way out is no edit.
     m_writing = true;
@@ -294,6 +300,45 @@ bool CParaView::isNegativeFillChecked() const {
 }
 bool CParaView::isTimeDomainChecked() const {
     return m_layout->control<QAbstractButton>(kTimeDomain)->isChecked();
+}
+
+// --- change notices ----------------------------------------------------------------------
+
+void CParaView::changed(const ChangeNotice& n) {
+    switch (n.kind) {
+    case ChangeKind::Loaded:
+        refreshFields();
+        // Opened (not picked in the list): the list shows the file's folder.
+        if (n.origin == LoadOrigin::Open)
+            listDataFiles(QFile::decodeName(QByteArray::fromStdString(m_doc.currentPath())));
+        return;
+    case ChangeKind::Released:
+    case ChangeKind::CurrentProfile:
+        refreshFields();
+        return;
+    default:
+        break;
+    }
+    if (n.profile != m_doc.currentProfileId())
+        return;
+    const CProfile* p = m_doc.currentProfile();
+    switch (n.kind) {
+    case ChangeKind::Header:
+    case ChangeKind::Statistics:
+    case ChangeKind::PointsInserted: // the point count, and the point the read-outs show
+    case ChangeKind::PointsDeleted:
+        refreshFields();
+        break;
+    case ChangeKind::PointValues:
+        if (p && n.coversPoint(p->currentPoint()))
+            refreshCurrentPoint();
+        break;
+    case ChangeKind::Selection:
+        refreshCurrentPoint();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- field exchange ---------------------------------------------------------------------
@@ -602,18 +647,29 @@ void CParaView::onFileRowChanged(int row) {
         return;
     emit dataFilePicked(QDir(m_dataFolder).filePath(item->text()));
     // When the pick was not loaded (the user kept the unsaved corrections, or the file was
-    // refused), the list goes back to the entry of the test still shown.
-    const QString loaded = QString::fromStdString(m_doc.dataPaths()[0]);
-    if (m_doc.currentProfile() && !loaded.isEmpty() &&
-        QFileInfo(loaded).absolutePath() == m_dataFolder) {
-        const QList<QListWidgetItem*> same =
-            m_fileList->findItems(QFileInfo(loaded).fileName(), Qt::MatchExactly);
-        if (!same.isEmpty() && m_fileList->row(same.first()) != m_fileList->currentRow()) {
-            m_writing = true;
-            m_fileList->setCurrentItem(same.first());
-            m_writing = false;
-        }
-    }
+    // refused), the list goes back to the entry of the test still shown. A mouse press
+    // that picked the entry goes on to select the pressed row after this returns, so the
+    // entry is selected again once the press is over.
+    selectLoadedEntry();
+    QTimer::singleShot(0, this, &CParaView::selectLoadedEntry);
+}
+
+void CParaView::selectLoadedEntry() {
+    const QString loaded = QFile::decodeName(QByteArray::fromStdString(m_doc.currentPath()));
+    if (!m_doc.currentProfile() || loaded.isEmpty() ||
+        QFileInfo(loaded).absolutePath() != m_dataFolder)
+        return;
+    const QList<QListWidgetItem*> same =
+        m_fileList->findItems(QFileInfo(loaded).fileName(), Qt::MatchExactly);
+    if (same.isEmpty())
+        return;
+    QListWidgetItem* entry = same.first();
+    if (m_fileList->currentItem() == entry && entry->isSelected() &&
+        m_fileList->selectedItems().size() == 1)
+        return;
+    m_writing = true;
+    m_fileList->setCurrentItem(entry, QItemSelectionModel::ClearAndSelect);
+    m_writing = false;
 }
 
 } // namespace vardex

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 #include "CProfile.h"
 #include "CVardexDoc.h"
@@ -130,8 +131,8 @@ Qt::ItemFlags CSectionDataModel::flags(const QModelIndex& index) const {
 bool CSectionDataModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    // The setters recompute the profile and ask for the refill that shows the stored
-    // value in the column's format; the typed text itself is not kept.
+    // The setters recompute the profile, and their notices refill the rows that show the
+    // stored value in the column's format; the typed text itself is not kept.
     const QString typed = value.toString();
     const QByteArray text = typed.toUtf8();
     const float number = lenientToFloat(std::string_view(text.constData(), text.size()));
@@ -167,13 +168,12 @@ void CSectionDataModel::fillTable() {
                      {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
 }
 
-void CSectionDataModel::refreshCurrentRows() {
+void CSectionDataModel::refreshRows(int first, int last) {
     const CProfile* profile = m_doc.currentProfile();
     if (!profile || m_rowCount == 0)
         return;
-    const int current = profile->currentPoint();
-    const int first = std::max(0, current - 1);
-    const int last = std::min({current + 1, profile->pointCount() - 1, m_rowCount - 1});
+    first = std::max(0, first);
+    last = std::min({last, profile->pointCount() - 1, m_rowCount - 1});
     if (first > last)
         return;
     emit dataChanged(index(first, 1), index(last, kColumnCount - 1),

@@ -1,6 +1,6 @@
 // The main frame: panes and splitters, the menus with their command numbers and
-// shortcuts, the toolbar, the status bar, F6 focus cycling, the pane accessors and the
-// refresh requests reaching the panes.
+// shortcuts, the toolbar, the status bar, F6 focus cycling, and the panes listening to the
+// document while the frame lives.
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +21,6 @@
 #include "CVardexView.h"
 #include "CWSView.h"
 #include "CommandIds.h"
-#include "PaneAccessors.h"
 #include "ProfileBuilder.h"
 
 using namespace vardex;
@@ -73,20 +72,20 @@ TEST_F(MainFrame, PanesStartAtTheirSizesAndCanBeDraggedToNothing) {
     EXPECT_EQ(frame.innerSplitter()->sizes().value(0), 0);
 }
 
-TEST_F(MainFrame, PaneAccessorsFindTheOneFrame) {
+// The panes and the frame hear the document while the frame lives, and nobody after it: a
+// document that outlives its window tells nothing to panes that are gone.
+TEST_F(MainFrame, PanesListenToTheDocumentWhileTheFrameLives) {
+    TempDir dir;
+    const std::string path = dir.file("a.CS");
+    ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path).ok());
     {
         CMainFrame frame(doc);
-        EXPECT_EQ(mainFrame(), &frame);
-        EXPECT_EQ(getParaView(), frame.paraView());
-        EXPECT_EQ(getSectionDataView(), frame.sectionDataView());
-        EXPECT_EQ(getReportView(), frame.reportView());
-        EXPECT_EQ(getWavePage(), frame.reportView()->wavePage());
-        EXPECT_EQ(getDefectChartPage(), frame.reportView()->defectChartPage());
-        EXPECT_EQ(&doc.views(), static_cast<ViewRefresher*>(&frame));
+        // The frame, the panel and its single-wave area, the table, the wave train, the chart.
+        EXPECT_EQ(doc.notifier().observerCount(), 6);
     }
-    EXPECT_EQ(getParaView(), nullptr);
-    EXPECT_EQ(getWavePage(), nullptr);
-    EXPECT_EQ(&doc.views(), &noViewRefresher());
+    EXPECT_EQ(doc.notifier().observerCount(), 0);
+    ASSERT_TRUE(doc.OnOpenDocument(path).loaded);
+    doc.setPointValue(0, 4, 100.0f);
 }
 
 TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
@@ -206,7 +205,7 @@ TEST_F(MainFrame, EditsReachTheTableThroughTheFrame) {
     const std::string path = dir.file("a.CS");
     ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path).ok());
     CMainFrame frame(doc);
-    ASSERT_TRUE(frame.openDocumentFile(QString::fromStdString(path)));
+    ASSERT_TRUE(frame.documentCommands().openDocumentFile(QString::fromStdString(path)));
     QAbstractItemModel* table = frame.sectionDataView()->model();
     EXPECT_EQ(table->index(1, 6).data().toString(), "4.000");
     doc.setPointValue(1, 4, 500.0f); // 1000 mm / 500 us

@@ -19,6 +19,7 @@
 #include "CVardexDoc.h"
 #include "CWSView.h"
 #include "Messages.h"
+#include "NoticeRecorder.h"
 #include "ProfileBuilder.h"
 #include "RawFile.h"
 #include "TempDir.h"
@@ -40,7 +41,6 @@ public:
 // byte, which carries k.
 struct Fixture {
     TempDir dir;
-    fixtures::RecordingRefresher views;
     CVardexDoc doc;
     RecordingMessages messages;
     MessagePresenter* previous;
@@ -56,7 +56,6 @@ struct Fixture {
             p.editablePoint(k)->wave[0] = std::uint8_t(k);
         EXPECT_TRUE(writeProfile(p, dir.file("t.CS")).ok());
         EXPECT_TRUE(doc.OnOpenDocument(dir.file("t.CS")).loaded);
-        doc.setViewRefresher(&views);
         previous = installMessagePresenter(&messages);
         view = std::make_unique<CWSView>(doc);
         view->setDialogs({[this](QWidget*, const QString&, const QString&) { return chosenPath; },
@@ -70,7 +69,6 @@ struct Fixture {
     ~Fixture() {
         view.reset();
         installMessagePresenter(previous);
-        doc.setViewRefresher(nullptr);
     }
     CProfile& profile() { return *doc.currentProfile(); }
     QImage screen() {
@@ -131,10 +129,11 @@ TEST(WaveTrainView, MenuItemsInOrder) {
 // after scrolling; a click below the last row leaves no current point.
 TEST(WaveTrainView, PickHoverAndScroll) {
     Fixture f(40);
+    fixtures::NoticeRecorder told(f.doc);
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(400, 3 * 20 + 7));
     EXPECT_EQ(f.profile().currentPoint(), 3);
     EXPECT_EQ(f.profile().hasCurrentPoint(), 1);
-    EXPECT_EQ(f.views.calls.back(), "redrawSingleWave");
+    EXPECT_EQ(told.texts(), std::vector<std::string>{"Selection"}) << "the other panes hear it";
     EXPECT_EQ(f.rowColour(3), kRed);
     EXPECT_EQ(f.rowColour(4), qRgb(0, 0, 0));
 
@@ -214,7 +213,6 @@ TEST(WaveTrainView, CopyAndPaste) {
     f.profile().selectPoint(3);
     const MeasPoint before = f.profile().points()[3];
     const float mean = f.profile().stats().velocityMean;
-    f.views.calls.clear();
     f.run("波形粘贴");
     const MeasPoint& to = f.profile().points()[3];
     EXPECT_EQ(to.soundTime, 11);
@@ -253,11 +251,11 @@ TEST(WaveTrainView, InsertAndDelete) {
     }
     EXPECT_EQ(f.view->verticalScrollBar()->maximum(), 0);
     f.profile().selectPoint(4);
-    f.views.calls.clear();
+    fixtures::NoticeRecorder told(f.doc);
     f.run("插入测点");
     EXPECT_EQ(f.profile().pointCount(), 6);
-    EXPECT_NE(std::find(f.views.calls.begin(), f.views.calls.end(), "rebuildTable"),
-              f.views.calls.end());
+    EXPECT_EQ(told.texts(), (std::vector<std::string>{"Modified true", "PointsInserted 5+1"}))
+        << "through the document, for the table too";
     EXPECT_EQ(f.view->verticalScrollBar()->maximum(), 20) << "one row longer";
     f.view->verticalScrollBar()->setValue(20);
     EXPECT_EQ(f.screen().pixel(300, 4 * 20 + 10 - 20), kRed);
@@ -327,8 +325,8 @@ TEST(WaveTrainView, SaveCommands) {
     EXPECT_EQ(f.messages.texts.size(), shown + 1);
 }
 
-// The frame repaints the page with update() after a point was selected elsewhere: the rows are
-// drawn again, with the new current row.
+// A repaint asked of the page itself (the host's, after a press on the page tabs) draws the
+// rows again.
 TEST(WaveTrainView, UpdateOfThePageRedrawsTheRows) {
     struct CountingView : CWSView {
         using CWSView::CWSView;

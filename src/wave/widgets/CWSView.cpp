@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -21,7 +22,6 @@
 #include "BitmapWriter.h"
 #include "CVardexDoc.h"
 #include "Messages.h"
-#include "ViewRefresher.h"
 #include "WavePicture.h"
 #include "WaveText.h"
 
@@ -83,9 +83,43 @@ CWSView::CWSView(CVardexDoc& doc, QWidget* parent)
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { applyStepAction(action, false); });
     resetExtent();
+    m_doc.subscribe(this);
 }
 
-CWSView::~CWSView() = default;
+CWSView::~CWSView() {
+    m_doc.unsubscribe(this);
+}
+
+void CWSView::changed(const ChangeNotice& n) {
+    if (n.replacesCurrent()) {
+        syncExtent();
+        viewport()->update();
+        return;
+    }
+    if (n.profile != m_doc.currentProfileId())
+        return;
+    switch (n.kind) {
+    case ChangeKind::Selection:
+        if (!m_selecting)
+            if (const CProfile* p = m_doc.currentProfile(); p && p->currentPointOrNull())
+                ensureRowVisible(p->currentPoint());
+        viewport()->update();
+        break;
+    case ChangeKind::PointsInserted:
+    case ChangeKind::PointsDeleted:
+        // The train is one row longer or shorter at once.
+        resetExtent();
+        viewport()->update();
+        break;
+    case ChangeKind::PointValues:
+        // The rows draw the waveforms and their delays, not the values the table edits.
+        if (n.fields & pointfield::Wave)
+            viewport()->update();
+        break;
+    default:
+        break;
+    }
+}
 
 void CWSView::setDialogs(WaveViewDialogs dialogs) {
     if (!dialogs.saveFileName)
@@ -124,7 +158,7 @@ void CWSView::drawWaveRow(QPainter& painter, int index, const QColor& textColour
 
 void CWSView::resetExtent() {
     const CProfile* profile = m_doc.currentProfile();
-    m_extentProfile = profile;
+    m_extentProfile = m_doc.currentProfileId();
     m_extentPoints = profile ? profile->pointCount() : 0;
     const int height = kWaveRowHeight * m_extentPoints;
     const int width = profile ? kExtentWidth : 0;
@@ -147,15 +181,28 @@ void CWSView::resetExtent() {
     h->setSingleStep(m_lineStepH);
 }
 
-void CWSView::syncExtent(const CProfile* profile) {
-    if (profile != m_extentProfile || (profile ? profile->pointCount() : 0) != m_extentPoints) {
-        const bool otherTest = profile != m_extentProfile;
+void CWSView::syncExtent() {
+    const CProfile* profile = m_doc.currentProfile();
+    const ProfileId id = m_doc.currentProfileId();
+    if (id != m_extentProfile || (profile ? profile->pointCount() : 0) != m_extentPoints) {
+        const bool otherTest = id != m_extentProfile;
         resetExtent();
         if (otherTest) {
             verticalScrollBar()->setValue(0);
             horizontalScrollBar()->setValue(0);
         }
     }
+}
+
+void CWSView::ensureRowVisible(int index) {
+    QScrollBar* bar = verticalScrollBar();
+    const int top = index * kWaveRowHeight;
+    const int bottom = top + kWaveRowHeight;
+    const int height = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + height)
+        bar->setValue(std::min(top, bottom - height)); // a window lower than a row: its top
 }
 
 void CWSView::applyStepAction(int action, bool vertical) {
@@ -206,7 +253,7 @@ void CWSView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
     const CProfile* profile = m_doc.currentProfile();
-    syncExtent(profile);
+    syncExtent();
     if (!profile)
         return;
     const int dx = horizontalScrollBar()->value();
@@ -249,13 +296,52 @@ void CWSView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile)
+    if (!m_doc.currentProfile())
         return;
-    // Row under the click; x plays no part. selectPoint also redraws the single-wave control.
-    profile->selectPoint(rowAt(int(event->position().y())));
+    // Row under the click; x plays no part. The other panes follow the notice.
+    m_selecting = true;
+    m_doc.selectPoint(rowAt(int(event->position().y())));
+    m_selecting = false;
     m_hoverRow = -1;
     viewport()->update();
+}
+
+void CWSView::keyPressEvent(QKeyEvent* event) {
+    const CProfile* profile = m_doc.currentProfile();
+    const int n = profile ? profile->pointCount() : 0;
+    if (n == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    // The keys walk the current point; without one they start at the first or last point.
+    const int page = std::max(1, viewport()->height() / kWaveRowHeight);
+    const int current = profile->currentPointOrNull() ? profile->currentPoint() : -1;
+    int next = 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        next = current < 0 ? n - 1 : current - 1;
+        break;
+    case Qt::Key_Down:
+        next = current < 0 ? 0 : current + 1;
+        break;
+    case Qt::Key_PageUp:
+        next = current < 0 ? 0 : current - page;
+        break;
+    case Qt::Key_PageDown:
+        next = current < 0 ? 0 : current + page;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = n - 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    m_doc.selectPoint(std::clamp(next, 0, n - 1));
+    event->accept();
 }
 
 // --- the context menu ------------------------------------------------------------------------
@@ -283,7 +369,8 @@ QMenu* CWSView::createContextMenu(QWidget* parent) {
     QAction* delay = add("延迟归一", &CWSView::toggleDelayNormalise, true);
     delay->setCheckable(true);
     delay->setChecked(m_delayNormalise != 0);
-    add("插入测点", &CWSView::insertPointCommand, profile && profile->currentIsEndPoint() == 1);
+    add("插入测点", &CWSView::insertPointCommand,
+        profile && profile->currentIsEndPoint() == 1 && profile->pointCount() < kMaxPoints);
     add("删除测点", &CWSView::deletePointCommand, profile && profile->hasCurrentPoint() == 1);
     add("波形复制", &CWSView::copyWave, true);
     add("波形粘贴", &CWSView::pasteWave, m_clipboardFull == 1);
@@ -321,43 +408,12 @@ void CWSView::toggleDelayNormalise() {
     viewport()->update();
 }
 
-void CWSView::afterPointListEdit() {
-    // The table's rows, the current point's read-outs and wave follow the new point list; the
-    // train is one row longer or shorter at once.
-    ViewRefresher& views = m_doc.views();
-    views.rebuildTable();
-    views.refreshCurrentPoint();
-    views.redrawSingleWave();
-    resetExtent();
-    viewport()->update();
-}
-
 void CWSView::insertPointCommand() {
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile)
-        return;
-    profile->insertPoint();
-    afterPointListEdit();
+    m_doc.insertPoint();
 }
 
 void CWSView::deletePointCommand() {
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile)
-        return;
-    profile->deletePoint();
-    afterPointListEdit();
-}
-
-void CWSView::copyWaveFields(const MeasPoint& from, MeasPoint& to) {
-    to.soundTime = from.soundTime;
-    to.amplitude = from.amplitude;
-    to.frequency = from.frequency;
-    std::memcpy(to.waveExtra, from.waveExtra, sizeof to.waveExtra);
-    to.waveDelay = from.waveDelay;
-    to.distance = from.distance;
-    to.velocity = from.velocity;
-    to.psd = from.psd;
-    std::memcpy(to.wave, from.wave, sizeof to.wave);
+    m_doc.deletePoint();
 }
 
 void CWSView::copyWave() {
@@ -370,20 +426,10 @@ void CWSView::copyWave() {
 }
 
 void CWSView::pasteWave() {
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile || !profile->currentPointOrNull())
-        return;
-    MeasPoint* point = profile->editablePoint(profile->currentPoint());
-    m_clipboardFull = 0;
-    copyWaveFields(m_waveClipboard, *point);
-    profile->markModified();
-    // The pasted values are not recomputed into the statistics; the current point's rows,
-    // read-outs and wave show them at once.
-    ViewRefresher& views = m_doc.views();
-    views.refreshCurrentRows();
-    views.refreshCurrentPoint();
-    views.redrawSingleWave();
-    viewport()->update();
+    // The pasted values are not recomputed into the statistics; the current point's row,
+    // read-outs and wave show them at once through the paste's notice.
+    if (m_doc.pasteWave(m_waveClipboard))
+        m_clipboardFull = 0;
 }
 
 // --- the save commands -------------------------------------------------------------------------
