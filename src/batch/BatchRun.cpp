@@ -21,6 +21,7 @@
 #include "PrintSettings.h"
 #include "RawFile.h"
 #include "ReportOutput.h"
+#include "ReportPile.h"
 #include "ReportRenderer.h"
 #include "ReportSettings.h"
 
@@ -247,30 +248,31 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
                        const BatchOptions& options, const ReportSettings* report,
                        const std::atomic<bool>* cancel) {
     PileOutcome out;
-    std::vector<std::unique_ptr<CVardexDoc>> docs;
+    // The pile's profiles in the slots of one document, as the window holds a pile; its
+    // report prints every profile's abnormal points and the pile's pages.
+    CVardexDoc doc;
     std::vector<PileProfileInput> inputs;
     BatchPileEntry entry;
     entry.folder = plan.folder;
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
         const FoundFile& f = files[plan.files[k]];
-        auto doc = std::make_unique<CVardexDoc>();
-        ReadResult read = doc->OnOpenDocument(f.path);
-        if (read.refused() || !doc->currentProfile()) {
+        ReadResult read = doc.addProfile(f.path);
+        if (read.refused()) {
             out.refused.push_back(
                 {f.path, oneLineText(read.problems.empty() ? "无法读取" : read.message())});
             continue;
         }
         for (const FileIssue& issue : read.problems)
             entry.warnings.push_back(oneLineText(issue.message)); // it names the file
-        inputs.push_back({doc->currentProfile(), f.path, plan.designations[k], {}});
+        inputs.push_back({doc.profileAt(doc.profileCount() - 1), f.path, plan.designations[k], {}});
         entry.files.push_back(f.path);
-        docs.push_back(std::move(doc));
     }
     if (inputs.empty())
         return out;
     entry.result = analysePile(inputs, options.settings);
     if (report && !cancelled(cancel)) {
-        ReportRenderer renderer(docs.front().get(), *report);
+        ReportRenderer renderer(&doc, *report,
+                                ReportPileSource::of(std::make_shared<PileResult>(entry.result)));
         WriteResult w = writeReportPdf(renderer, plan.reportPath,
                                        [cancel](int, int) { return !cancelled(cancel); });
         if (w.ok()) {

@@ -4,6 +4,7 @@
 
 #include "JsonWriter.h"
 #include "PileJson.h"
+#include "PileTexts.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -12,11 +13,6 @@ namespace {
 
 std::string depthText(double depth) {
     return formatFixed(depth, 2);
-}
-
-std::string zoneDepthsText(const PileZone& zone) {
-    const std::string from = depthText(zone.depthFrom), to = depthText(zone.depthTo);
-    return from == to ? from : from + "～" + to;
 }
 
 const PileZone* decidingZone(const PileResult& r) {
@@ -78,17 +74,9 @@ PileRowTexts pileRowTexts(const BatchPileEntry& entry) {
     }
     for (const PileProfileResult& p : r.profiles)
         t.profiles += (t.profiles.empty() ? "" : " ") + p.name;
-    if (const PileZone* z = decidingZone(r)) {
-        std::string profiles;
-        for (int j : z->profiles)
-            if (j >= 0 && std::size_t(j) < r.profiles.size())
-                profiles += (profiles.empty() ? "" : " ") + r.profiles[std::size_t(j)].name;
-        t.basis = strprintf("第 %d 处（深度 %s m，剖面 %s）：", r.decidingZone + 1,
-                            zoneDepthsText(*z).c_str(), profiles.c_str()) +
-                  ruleLabel(z->rule);
-    } else {
-        t.basis = r.reasons.empty() ? "各剖面均无异常测线" : ruleLabel(PileRule::None);
-    }
+    t.basis = verdictBasisText(r);
+    if (const PileZone* z = decidingZone(r))
+        t.basis += "；" + zoneSummaryText(r, *z) + "，" + zoneParametersText(*z);
     for (const PileWarning& w : r.warnings)
         t.warnings += (t.warnings.empty() ? "" : "；") + w.text;
     for (const std::string& w : entry.warnings)

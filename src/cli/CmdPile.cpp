@@ -14,85 +14,13 @@
 #include "PileGrouping.h"
 #include "PileJson.h"
 #include "PileOptions.h"
+#include "PileTexts.h"
 #include "TextFormat.h"
 #include "TextTable.h"
 
 namespace vardex::cli {
 
 namespace {
-
-std::string value(const std::optional<double>& v, int decimals) {
-    return v ? formatFixed(*v, decimals) : std::string("—");
-}
-
-std::string zoneDepths(const PileZone& z) {
-    const std::string from = formatFixed(z.depthFrom, 2), to = formatFixed(z.depthTo, 2);
-    return from == to ? from : from + "～" + to;
-}
-
-std::string zoneProfiles(const PileResult& r, const PileZone& z) {
-    if (r.profiles.size() > 1 && z.profiles.size() == r.profiles.size())
-        return "全部剖面";
-    std::string out;
-    for (int j : z.profiles)
-        if (j >= 0 && std::size_t(j) < r.profiles.size())
-            out += (out.empty() ? "" : " ") + r.profiles[std::size_t(j)].name;
-    return out;
-}
-
-std::string zoneParameters(const PileZone& z) {
-    std::string out;
-    auto add = [&out](bool on, const char* word) {
-        if (on)
-            out += (out.empty() ? "" : "、") + std::string(word);
-    };
-    add(z.velocity && !z.noArrival, "声速");
-    add(z.amplitude, "波幅");
-    add(z.psd, "PSD");
-    add(z.noArrival, "无首波");
-    if (out.empty())
-        out = z.overridden ? "人工判定" : "—";
-    return out;
-}
-
-std::string velocityCriticalLine(const PileResult& r) {
-    switch (r.velocityCriticalSource) {
-    case VelocityCriticalSource::PileMean:
-        return value(r.pileVelocityCritical, 3) + " km/s（各剖面 v0 的平均值）";
-    case VelocityCriticalSource::Hand:
-        return value(r.pileVelocityCritical, 3) + " km/s（人工输入）";
-    case VelocityCriticalSource::PerProfile:
-        break;
-    }
-    return "各剖面取本剖面的 v0";
-}
-
-std::string basisLine(const PileResult& r) {
-    if (r.decidingZone >= 0 && std::size_t(r.decidingZone) < r.reasons.size()) {
-        const PileZone& z = r.reasons[std::size_t(r.decidingZone)];
-        return strprintf("第 %d 处（深度 %s m）：", r.decidingZone + 1, zoneDepths(z).c_str()) +
-               ruleLabel(z.rule);
-    }
-    return r.reasons.empty() ? "各剖面均无异常测线" : ruleLabel(PileRule::None);
-}
-
-std::vector<std::string> settingsLines(const PileSettings& s) {
-    auto number = [](double v) { return strprintf("%g", v); };
-    std::vector<std::string> lines;
-    lines.push_back("声速比 v/vc：≥ " + number(s.obviousRatio) + " 轻微，" + number(s.severeRatio) +
-                    " 至 " + number(s.obviousRatio) + " 明显，< " + number(s.severeRatio) +
-                    " 严重");
-    lines.push_back("波幅低于临界值：≤ " + number(s.obviousDb) + " dB 轻微，" +
-                    number(s.obviousDb) + " 至 " + number(s.severeDb) + " dB 明显，> " +
-                    number(s.severeDb) + " dB 严重；Ac = Am − " + number(s.amplitudeDropDb) +
-                    " dB");
-    lines.push_back(strprintf("连续：相邻 %d 条及以上测线", s.runLines));
-    lines.push_back(std::string("声速低限值 vL：") +
-                    (s.lowVelocity ? number(*s.lowVelocity) + " km/s" : "未设") +
-                    "；芯样平均声速 vp：" +
-                    (s.coreVelocity ? number(*s.coreVelocity) + " km/s" : "未设"));
-    return lines;
-}
 
 std::string pileText(const PileResult& r, const std::vector<std::string>& fileWarnings) {
     std::string out;
@@ -101,19 +29,20 @@ std::string pileText(const PileResult& r, const std::vector<std::string>& fileWa
     };
     line("桩号", r.pile.empty() ? std::string("—") : r.pile);
     line("建议类别", classLabel(r.suggestedClass));
-    line("判定依据", basisLine(r));
-    line("声速临界值", velocityCriticalLine(r));
+    line("判定依据", verdictBasisText(r));
+    line("声速临界值", velocityCriticalText(r));
 
     out += "\n";
     TextTable profiles({"剖面", "测线", "首波", "平均声速", "标准差", "离差", "λ", "k", "k'", "v0",
                         "vc", "平均波幅", "波幅临界值"});
     for (const PileProfileResult& p : r.profiles)
         profiles.addRow({p.name, std::to_string(p.lineCount), std::to_string(p.arrivalCount),
-                         value(p.velocityMean, 3), value(p.velocityStdDev, 3),
-                         value(p.velocityCv, 3), value(p.lambda, 2), std::to_string(p.excludedLow),
-                         std::to_string(p.excludedHigh), value(p.velocityProfileCritical, 3),
-                         value(p.velocityCritical, 3), value(p.amplitudeMean, 2),
-                         value(p.amplitudeCritical, 2)});
+                         pileValueText(p.velocityMean, 3), pileValueText(p.velocityStdDev, 3),
+                         pileValueText(p.velocityCv, 3), pileValueText(p.lambda, 2),
+                         std::to_string(p.excludedLow), std::to_string(p.excludedHigh),
+                         pileValueText(p.velocityProfileCritical, 3),
+                         pileValueText(p.velocityCritical, 3), pileValueText(p.amplitudeMean, 2),
+                         pileValueText(p.amplitudeCritical, 2)});
     out += profiles.render();
     out += "声速 km/s，波幅 dB\n";
     for (const PileProfileResult& p : r.profiles)
@@ -128,10 +57,9 @@ std::string pileText(const PileResult& r, const std::vector<std::string>& fileWa
         for (std::size_t z = 0; z < r.reasons.size(); ++z) {
             const PileZone& zone = r.reasons[z];
             zones.addRow({std::to_string(z + 1) + (int(z) == r.decidingZone ? " *" : ""),
-                          zoneDepths(zone), zoneProfiles(r, zone), zoneParameters(zone),
-                          severityLabel(zone.severity),
-                          zone.continuous ? std::string("连续") : std::string("不连续"),
-                          strprintf("%.0f%%", zone.share * 100.0),
+                          zoneDepthText(zone), zoneProfilesText(r, zone), zoneParametersText(zone),
+                          severityLabel(zone.severity), zoneContinuityText(zone),
+                          shareText(zone.share),
                           std::string(classLabel(zone.zoneClass)) + "：" + ruleLabel(zone.rule)});
         }
         out += zones.render();
@@ -139,7 +67,7 @@ std::string pileText(const PileResult& r, const std::vector<std::string>& fileWa
     }
 
     out += "\n判据：\n";
-    for (const std::string& s : settingsLines(r.settings))
+    for (const std::string& s : pileSettingsLines(r.settings))
         out += "  " + s + "\n";
     if (!r.warnings.empty() || !fileWarnings.empty()) {
         out += "\n警告：\n";

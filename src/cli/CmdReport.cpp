@@ -1,5 +1,7 @@
-// vardex-cli report FILE -o OUT.pdf [--settings INI]: the printed test report of one raw
+// vardex-cli report FILE... -o OUT.pdf [--settings INI]: the printed test report of one raw
 // data file as a PDF, drawn by the same page renderer as the window's print and preview.
+// Several files are the profiles of one pile, in the order given: the report prints every
+// profile's abnormal points and gains the pile's 桩身完整性分析 pages.
 // The texts of the cover and the report page, the header, footer and page numbers come
 // from the print settings: the program's "printini.ini" (as the window uses it), or the
 // file --settings names. `info` gains reportPageCount from here.
@@ -7,13 +9,16 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CVardexDoc.h"
 #include "Command.h"
 #include "Drawing.h"
 #include "InfoMembers.h"
+#include "LoadedFile.h"
 #include "PrintSettings.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
@@ -51,22 +56,30 @@ std::string notASettingsFile(const std::string& path) {
 }
 
 int runReport(Args& args) {
-    std::optional<std::string> path, out, settingsFile;
+    std::vector<std::string> paths;
+    std::optional<std::string> out, settingsFile;
     while (!args.done()) {
-        if (args.takeFileOperand(path))
+        if (!args.nextIsOption()) {
+            paths.push_back(args.operand("文件"));
             continue;
+        }
         std::string opt = args.take();
         if (opt == "--output")
             out = args.value();
         else if (opt == "--settings")
             settingsFile = args.value();
     }
-    if (!path)
+    if (paths.empty())
         usageError("缺少文件");
+    if (int(paths.size()) > CVardexDoc::kMaxProfiles)
+        usageError(strprintf("一根桩最多 %d 个剖面，给出了 %d 个文件", CVardexDoc::kMaxProfiles,
+                             int(paths.size())));
     if (!out)
         usageError("缺少 -o OUT.pdf");
 
-    LoadedFile file = loadFile(*path);
+    LoadedFile file = loadFile(paths.front());
+    for (std::size_t k = 1; k < paths.size(); ++k)
+        addProfileFile(file, paths[k]);
     PrintSettings settings = PrintSettings::program();
     if (settingsFile) {
         if (const std::string why = notASettingsFile(*settingsFile); !why.empty())
@@ -85,15 +98,17 @@ int runReport(Args& args) {
 const Command& reportCommand() {
     static const Command command{
         "report",
-        "FILE -o OUT.pdf [--settings INI]",
-        "检测报告（封面、报告页、统计、异常测点、测点表）的PDF",
+        "FILE... -o OUT.pdf [--settings INI]",
+        "检测报告（封面、报告页、统计、异常测点、测点表）的PDF；多个文件为一根桩的各剖面，"
+        "另有桩身完整性分析",
         {
             {"--output", "OUT.pdf", "写出的 PDF 文件；必需", "-o"},
             {"--settings", "INI",
              "打印参数文件（封面和报告页的文字、页眉、页脚、页码）；"
              "默认是程序旁的 printini.ini，与窗口的打印相同"},
         },
-        {},
+        {"多个文件（最多 6 个）按给出的顺序为一根桩的各剖面：报告列出各剖面的异常测点，"
+         "并在其后加上桩身完整性分析（深度曲线、各剖面统计、判定和依据，判据取默认值）。"},
         {"vardex-cli report examples/demo-pile.CS -o out/report.pdf"},
         runReport,
     };

@@ -22,6 +22,10 @@ struct LoadedFile {
 // (truncated, extra bytes) are printed to stderr and kept for the JSON.
 LoadedFile loadFile(const std::string& path);
 
+// Loads path into the document's next slot, as another profile of the same pile; a refused
+// file throws as loadFile does, warnings are printed and kept.
+void addProfileFile(LoadedFile& file, const std::string& path);
+
 // Writes the profile to path (temporary file and rename); CliError(kExitBadFile) on failure.
 void saveFile(const CProfile& profile, const std::string& path);
 
