@@ -74,9 +74,14 @@ PileRowTexts pileRowTexts(const BatchPileEntry& entry) {
     }
     for (const PileProfileResult& p : r.profiles)
         t.profiles += (t.profiles.empty() ? "" : " ") + p.name;
-    t.basis = verdictBasisText(r);
+    // The rule that gave the class and what the zone that met it is; its depths have
+    // columns of their own.
     if (const PileZone* z = decidingZone(r))
-        t.basis += "；" + zoneSummaryText(r, *z) + "，" + zoneParametersText(*z);
+        t.basis = std::string(ruleLabel(z->rule)) + "（" + zoneProfilesText(r, *z) + "，" +
+                  zoneParametersText(*z) + "，" + severityLabel(z->severity) + "，" +
+                  zoneContinuityText(*z) + "，横向 " + shareText(z->share) + "）";
+    else
+        t.basis = verdictBasisText(r);
     for (const PileWarning& w : r.warnings)
         t.warnings += (t.warnings.empty() ? "" : "；") + w.text;
     for (const std::string& w : entry.warnings)
