@@ -394,6 +394,8 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
                     h.reason = oneLineText(r.problems.empty() ? "无法读取" : r.message());
             } catch (const std::bad_alloc&) {
                 h.reason = "内存不足";
+            } catch (const std::exception&) {
+                h.reason = "读取时发生内部错误";
             }
         },
         [&](int) { clock.report(++read); });
@@ -444,10 +446,14 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
             try {
                 out = analyseOne(plans[std::size_t(i)], files, o,
                                  reportSettings ? &*reportSettings : nullptr, cancel);
-            } catch (const std::bad_alloc&) {
+            } catch (const std::exception& e) {
+                // Whatever befalls one pile, the others go on; its files say why.
+                const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
                 out = {};
                 for (std::size_t f : plans[std::size_t(i)].files)
-                    out.refused.push_back({files[f].path, "内存不足，桩没有分析"});
+                    out.refused.push_back({files[f].path, memory
+                                                              ? "内存不足，桩没有分析"
+                                                              : "分析时发生内部错误，桩没有分析"});
             }
             outcomes[std::size_t(i)] = std::move(out);
         },
