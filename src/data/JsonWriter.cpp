@@ -17,6 +17,16 @@ void appendEscaped(std::string& out, std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
+        // A run of plain ASCII goes in as it is.
+        std::size_t plain = i;
+        while (plain < n && p[plain] >= 0x20 && p[plain] < 0x80 && p[plain] != '"' &&
+               p[plain] != '\\')
+            ++plain;
+        if (plain > i) {
+            out.append(reinterpret_cast<const char*>(p + i), plain - i);
+            i = plain;
+            continue;
+        }
         unsigned char c = p[i];
         if (c < 0x80) {
             switch (c) {
