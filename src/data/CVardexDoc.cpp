@@ -157,18 +157,18 @@ int CVardexDoc::totalAbnormalCount() const {
 
 // --- edits -------------------------------------------------------------------------------------
 
-void CVardexDoc::setPointValue(int index, int column, float value) {
+void CVardexDoc::setPointValue(int index, PointField field, float value) {
     CProfile* p = currentProfile();
     if (!p)
         return;
-    switch (column) {
-    case 3:
+    switch (field) {
+    case PointField::Distance:
         p->setPointDistance(index, clampToInt16(value));
         break;
-    case 4:
+    case PointField::SoundTime:
         p->setPointSoundTime(index, value);
         break;
-    case 5:
+    case PointField::Amplitude:
         p->setPointAmplitude(index, value);
         break;
     default:

@@ -14,6 +14,7 @@
 #include "CProfile.h"
 #include "ChangeNotice.h"
 #include "FileStamp.h"
+#include "PointFields.h"
 #include "RawFile.h"
 
 namespace vardex {
@@ -71,9 +72,9 @@ public:
     int totalAbnormalCount() const;
 
     // --- edits of the current profile ---------------------------------------------------------
-    // A finished cell edit of the section data table: column 3 distance (truncated toward
-    // zero), 4 sound time, 5 amplitude; other columns change nothing.
-    void setPointValue(int index, int column, float value);
+    // A finished cell edit of the section data table: the point's 测距 (truncated toward
+    // zero), 声时 or 幅值; the other fields are not typed and change nothing.
+    void setPointValue(int index, PointField field, float value);
     void selectPoint(int i);
     // "插入测点" / "删除测点" at the current point, for the table and the wave train alike;
     // the views hear PointsInserted / PointsDeleted. False when nothing changed.

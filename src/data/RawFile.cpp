@@ -518,7 +518,7 @@ ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t
     std::size_t expected = kHeaderBytes;
     if (size >= kHeaderBytes) {
         std::int16_t count;
-        std::memcpy(&count, data + 188, sizeof count);
+        std::memcpy(&count, data + kPointCountOffset, sizeof count);
         if (count > 0)
             expected += kRecordBytes * std::size_t(count);
     }

@@ -26,6 +26,7 @@
 #include "LenientNumber.h"
 #include "Messages.h"
 #include "ParaViewLayout.h"
+#include "PointFields.h"
 #include "SingleWavePicture.h"
 #include "TextFormat.h"
 #include "ValueRanges.h"
@@ -426,11 +427,13 @@ void CParaView::refreshAllFields(bool keepFocusedText) {
 
 void CParaView::setReadOutTexts(const CProfile& p) {
     if (const MeasPoint* point = singleWavePoint(p)) {
-        m_texts[kPointLabel] =
-            QString::fromStdString(gbkToUtf8(fieldBytes(point->label, sizeof point->label)));
-        m_texts[kPointTime] = fixed(point->soundTime, 2);
-        m_texts[kPointAmplitude] = fixed(point->amplitude, 2);
-        m_texts[kPointVelocity] = fixed(point->velocity, 3);
+        auto readOut = [&](PointField field) {
+            return QString::fromStdString(formatPointField(*point, field, PointOutput::Panel));
+        };
+        m_texts[kPointLabel] = readOut(PointField::Label);
+        m_texts[kPointTime] = readOut(PointField::SoundTime);
+        m_texts[kPointAmplitude] = readOut(PointField::Amplitude);
+        m_texts[kPointVelocity] = readOut(PointField::Velocity);
     } else {
         // No point at the current index (the last one was deleted): nothing to show.
         for (int id : {kPointLabel, kPointTime, kPointAmplitude, kPointVelocity})

@@ -8,9 +8,8 @@
 
 #include "CProfile.h"
 #include "CVardexDoc.h"
-#include "GbkText.h"
 #include "LenientNumber.h"
-#include "TextFormat.h"
+#include "PointFields.h"
 #include "ValueRanges.h"
 
 namespace vardex {
@@ -20,9 +19,10 @@ namespace {
 const QColor kAbnormalRed(255, 0, 0);
 const QColor kNormalWhite(255, 255, 255);
 
-QString fixed(float value, int decimals) {
-    return QString::fromStdString(formatFixed(value, decimals));
-}
+// The point field of each data column (column 0 holds the row number).
+constexpr PointField kColumnFields[CSectionDataModel::kColumnCount] = {
+    PointField::Label,     PointField::Label,     PointField::Position, PointField::Distance,
+    PointField::SoundTime, PointField::Amplitude, PointField::Velocity, PointField::Frequency};
 
 bool isEditableColumn(int column) {
     return column >= 3 && column <= 5;
@@ -78,26 +78,10 @@ QVariant CSectionDataModel::data(const QModelIndex& index, int role) const {
         return {};
     const MeasPoint& p = profile->points()[std::size_t(row)];
 
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        switch (column) {
-        case 1:
-            return QString::fromStdString(gbkToUtf8(fieldBytes(p.label, sizeof p.label)));
-        case 2:
-            return fixed(p.position, 2);
-        case 3:
-            return QString::number(p.distance);
-        case 4:
-            return fixed(p.soundTime, 2);
-        case 5:
-            return fixed(p.amplitude, 2);
-        case 6:
-            return fixed(p.velocity, 3);
-        case 7:
-            return fixed(p.frequency, 2);
-        default:
-            return {};
-        }
-    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(
+            formatPointField(p, kColumnFields[column],
+                             role == Qt::EditRole ? PointOutput::TableEditor : PointOutput::Table));
     if (role == Qt::BackgroundRole) {
         if (column == 5)
             return QBrush(profile->isAmplitudeAbnormal(p) ? kAbnormalRed : kNormalWhite);
@@ -136,15 +120,16 @@ bool CSectionDataModel::setData(const QModelIndex& index, const QVariant& value,
     const QString typed = value.toString();
     const QByteArray text = typed.toUtf8();
     const float number = lenientToFloat(std::string_view(text.constData(), text.size()));
-    const ValueRange& range = index.column() == 3   ? ranges::distance
-                              : index.column() == 4 ? ranges::soundTime
-                                                    : ranges::amplitude;
+    const PointField field = kColumnFields[index.column()];
+    const ValueRange& range = field == PointField::Distance    ? ranges::distance
+                              : field == PointField::SoundTime ? ranges::soundTime
+                                                               : ranges::amplitude;
     if (!range.contains(number)) {
         emit entryRefused(QStringLiteral("%1，输入的“%2”未被采用。")
                               .arg(QString::fromStdString(range.describe()), typed));
         return false;
     }
-    m_doc.setPointValue(index.row(), index.column(), number);
+    m_doc.setPointValue(index.row(), field, number);
     return true;
 }
 

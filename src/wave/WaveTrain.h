@@ -68,10 +68,12 @@ void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle&
                  const QColor& textColour, const QColor& penColour, int originY);
 
 // The wave-train picture: 600 × 20·pointCount, white, every row black, no highlight, no scroll
-// shift, written as a bitmap at depthRequest (see BitmapWriter.h). It is drawn and written a
-// band at a time, so its size is bounded only by the bitmap format. progress(done, total) is
-// called between bands; returning false stops (WriteFailure::Interrupted) and leaves no
-// file. Done, or the failure with its kind and message when nothing was written.
+// shift, written in the format path asks for (PictureFile.h): a PNG, or a bitmap at
+// depthRequest (see BitmapWriter.h). It is drawn and written a band at a time, so its size is
+// bounded only by the file format, not by memory. progress(done, total) is called between
+// bands; returning false stops (WriteFailure::Interrupted) and leaves no file. Done, or the
+// failure with its kind and message when nothing was written (also for a path naming another
+// picture format).
 WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style,
                                   int depthRequest, const std::string& path,
                                   const std::function<bool(int done, int total)>& progress = {});

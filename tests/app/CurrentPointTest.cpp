@@ -240,8 +240,9 @@ TEST_F(Window, OneCurrentPointAfterEveryStep) {
 TEST_F(Window, TheWavePictureAfterALoadIsThePointShown) {
     ASSERT_TRUE(frame->documentCommands().openDocumentFile(a));
     const QString path = QString::fromStdString(dir.file("wave.bmp"));
-    wavePage()->setDialogs({[&](QWidget*, const QString&, const QString&) { return path; },
-                            [](QWidget*, const QString&) { return true; }});
+    wavePage()->setDialogs(
+        {[&](QWidget*, const QString&, const QString&, const QString&) { return path; },
+         [](QWidget*, const QString&) { return true; }});
     wavePage()->saveWavePicture();
     const QImage written = QImage(path).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(written.isNull());

@@ -85,7 +85,7 @@ TEST_F(MainFrame, PanesListenToTheDocumentWhileTheFrameLives) {
     }
     EXPECT_EQ(doc.notifier().observerCount(), 0);
     ASSERT_TRUE(doc.OnOpenDocument(path).loaded);
-    doc.setPointValue(0, 4, 100.0f);
+    doc.setPointValue(0, PointField::SoundTime, 100.0f);
 }
 
 TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
@@ -208,7 +208,7 @@ TEST_F(MainFrame, EditsReachTheTableThroughTheFrame) {
     ASSERT_TRUE(frame.documentCommands().openDocumentFile(QString::fromStdString(path)));
     QAbstractItemModel* table = frame.sectionDataView()->model();
     EXPECT_EQ(table->index(1, 6).data().toString(), "4.000");
-    doc.setPointValue(1, 4, 500.0f); // 1000 mm / 500 us
+    doc.setPointValue(1, PointField::SoundTime, 500.0f); // 1000 mm / 500 us
     EXPECT_EQ(table->index(1, 6).data().toString(), "2.000");
     EXPECT_TRUE(frame.isWindowModified());
 }

@@ -36,7 +36,7 @@ TEST(CliContract, BadInputFilesGiveExitOneAndOneLineForEveryCommand) {
     TempDir::write(dir.file("one.CS"), {0x41});
     std::vector<std::uint8_t> header(kHeaderBytes, 0);
     std::int16_t negative = -1;
-    std::memcpy(&header[188], &negative, 2);
+    std::memcpy(&header[kPointCountOffset], &negative, 2);
     TempDir::write(dir.file("negative.CS"), header);
     std::filesystem::create_directory(dir.file("folder.CS"));
 

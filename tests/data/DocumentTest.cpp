@@ -29,8 +29,8 @@ TEST(Document, EmptyBeforeTheFirstLoad) {
     CVardexDoc doc;
     EXPECT_EQ(doc.currentProfile(), nullptr);
     EXPECT_EQ(doc.profileCount(), 0);
-    EXPECT_TRUE(doc.saveProfile().ok()); // nothing loaded: nothing to do
-    doc.setPointValue(0, 4, 1.0f);       // and no crash
+    EXPECT_TRUE(doc.saveProfile().ok());               // nothing loaded: nothing to do
+    doc.setPointValue(0, PointField::SoundTime, 1.0f); // and no crash
 }
 
 TEST(Document, OpenRecomputesIntoSlotZero) {
@@ -70,27 +70,28 @@ TEST(Document, ListPickChangesTheSavedFile) {
     doc.loadFromList(b);
     EXPECT_EQ(doc.currentPath(), b);
     EXPECT_EQ(doc.profileCount(), 1);
-    doc.setPointValue(0, 4, 100.0f);
+    doc.setPointValue(0, PointField::SoundTime, 100.0f);
     ASSERT_TRUE(doc.saveProfile().ok());
     CProfile back;
     readProfile(back, b);
     EXPECT_FLOAT_EQ(back.points()[0].soundTime, 100.0f);
 }
 
-TEST(Document, SetPointValueByColumn) {
+TEST(Document, SetPointValueByField) {
     TempDir dir;
     CVardexDoc doc;
     doc.OnOpenDocument(saveTest(dir, "a.CS", {4, 4, 4}));
     CProfile& p = *doc.currentProfile();
-    doc.setPointValue(1, 3, 212.9f);
+    doc.setPointValue(1, PointField::Distance, 212.9f);
     EXPECT_EQ(p.points()[1].distance, 212);
-    doc.setPointValue(1, 4, 65.5f);
+    doc.setPointValue(1, PointField::SoundTime, 65.5f);
     EXPECT_FLOAT_EQ(p.points()[1].velocity, 212.0f / 65.5f);
-    doc.setPointValue(1, 5, 80.0f);
+    doc.setPointValue(1, PointField::Amplitude, 80.0f);
     EXPECT_FLOAT_EQ(p.points()[1].amplitude, 80.0f);
     std::vector<std::uint8_t> before = serializeProfile(p);
-    doc.setPointValue(1, 7, 1.0f);
-    doc.setPointValue(1, 2, 1.0f);
+    for (PointField untyped : {PointField::Label, PointField::Position, PointField::Velocity,
+                               PointField::Frequency, PointField::Psd, PointField::WaveDelay})
+        doc.setPointValue(1, untyped, 1.0f);
     EXPECT_EQ(serializeProfile(p), before);
 }
 
@@ -118,11 +119,11 @@ TEST(Document, ModifiedUntilSaved) {
     CVardexDoc doc;
     doc.OnOpenDocument(path);
     EXPECT_FALSE(doc.isModified());
-    doc.setPointValue(0, 5, 70.0f);
+    doc.setPointValue(0, PointField::Amplitude, 70.0f);
     EXPECT_TRUE(doc.isModified());
     ASSERT_TRUE(doc.saveProfile().ok());
     EXPECT_FALSE(doc.isModified());
-    doc.setPointValue(0, 5, 60.0f);
+    doc.setPointValue(0, PointField::Amplitude, 60.0f);
     ::chmod(dir.path().c_str(), 0500); // the folder refuses the temporary file
     if (::geteuid() != 0) {
         const WriteResult failed = doc.saveProfile();
@@ -212,7 +213,7 @@ TEST(Document, SaveRefusesAFileChangedOnDisk) {
         const std::string path = saveTest(dir, "s.CS", {4, 4, 4});
         CVardexDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(path).loaded);
-        doc.setPointValue(0, 5, 70.0f);
+        doc.setPointValue(0, PointField::Amplitude, 70.0f);
         EXPECT_FALSE(doc.changedOnDisk(0));
         if (c.change)
             c.change(path);
@@ -238,7 +239,7 @@ TEST(Document, SaveRefusesAFileChangedOnDisk) {
         ASSERT_TRUE(readProfile(back, path).loaded);
         EXPECT_FLOAT_EQ(back.points()[0].amplitude, 70.0f);
         EXPECT_FALSE(doc.changedOnDisk(0)) << "what was saved is what the document knows";
-        doc.setPointValue(0, 5, 71.0f);
+        doc.setPointValue(0, PointField::Amplitude, 71.0f);
         EXPECT_TRUE(doc.saveProfile().ok());
     }
 }

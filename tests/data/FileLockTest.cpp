@@ -103,7 +103,7 @@ TEST(FileLock, TheWindowsSaveWaitsForTheLockOrGivesUp) {
     ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path));
     CVardexDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path).loaded);
-    doc.setPointValue(1, 4, 80.0f);
+    doc.setPointValue(1, PointField::SoundTime, 80.0f);
     ASSERT_TRUE(doc.isModified());
     const std::vector<std::uint8_t> before = TempDir::read(path);
     const ino_t inode = inodeOf(path);

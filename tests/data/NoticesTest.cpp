@@ -50,32 +50,32 @@ TEST(Notices, EveryEditTellsWhatChanged) {
         // --- the table's cells and the first-arrival pick: the point, then the statistics
         {"声时 cell",
          none,
-         [](Loaded& t) { t.doc.setPointValue(1, 4, 500.0f); },
+         [](Loaded& t) { t.doc.setPointValue(1, PointField::SoundTime, 500.0f); },
          {"Modified true @0", "PointValues 1+1 SoundTime @0", "Statistics @0"}},
         {"测距 cell",
          none,
-         [](Loaded& t) { t.doc.setPointValue(2, 3, 212.9f); },
+         [](Loaded& t) { t.doc.setPointValue(2, PointField::Distance, 212.9f); },
          {"Modified true @0", "PointValues 2+1 Distance @0", "Statistics @0"}},
         {"幅值 cell",
          none,
-         [](Loaded& t) { t.doc.setPointValue(4, 5, 80.0f); },
+         [](Loaded& t) { t.doc.setPointValue(4, PointField::Amplitude, 80.0f); },
          {"Modified true @0", "PointValues 4+1 Amplitude @0", "Statistics @0"}},
         {"a cell that holds its value: recomputed only",
          none,
-         [](Loaded& t) { t.doc.setPointValue(0, 4, 250.0f); },
+         [](Loaded& t) { t.doc.setPointValue(0, PointField::SoundTime, 250.0f); },
          {"Statistics @0"}},
         {"a second edit: no second Modified",
-         [](Loaded& t) { t.doc.setPointValue(0, 5, 70.0f); },
-         [](Loaded& t) { t.doc.setPointValue(1, 5, 71.0f); },
+         [](Loaded& t) { t.doc.setPointValue(0, PointField::Amplitude, 70.0f); },
+         [](Loaded& t) { t.doc.setPointValue(1, PointField::Amplitude, 71.0f); },
          {"PointValues 1+1 Amplitude @0", "Statistics @0"}},
         {"a column that takes no edit",
          none,
-         [](Loaded& t) { t.doc.setPointValue(1, 7, 1.0f); },
+         [](Loaded& t) { t.doc.setPointValue(1, PointField::Frequency, 1.0f); },
          {}},
         {"a point outside the test",
          none,
          [](Loaded& t) {
-             t.doc.setPointValue(7, 4, 80.0f);
+             t.doc.setPointValue(7, PointField::SoundTime, 80.0f);
              t.p().setPointAmplitude(-1, 1.0f);
          },
          {}},
@@ -170,7 +170,7 @@ TEST(Notices, EveryEditTellsWhatChanged) {
          {}},
         // --- the document
         {"File > Save",
-         [](Loaded& t) { t.doc.setPointValue(0, 5, 70.0f); },
+         [](Loaded& t) { t.doc.setPointValue(0, PointField::Amplitude, 70.0f); },
          [](Loaded& t) { t.doc.saveProfile(); },
          {"Modified false @0"}},
         {"File > Open", none, [](Loaded& t) { t.doc.OnOpenDocument(t.b); }, {"Loaded Open @0"}},
@@ -233,7 +233,7 @@ TEST(Notices, NameTheProfileByItsGeneration) {
     ASSERT_NE(first, kNoProfile);
     NoticeRecorder recorder(t.doc);
     t.doc.OnOpenDocument(t.a);
-    t.doc.setPointValue(0, 4, 100.0f);
+    t.doc.setPointValue(0, PointField::SoundTime, 100.0f);
     ASSERT_EQ(recorder.notices.size(), 4u);
     const ProfileId second = recorder.notices[0].profile;
     EXPECT_NE(second, first);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <cfloat>
 #include <gtest/gtest.h>
 
 #include "CSectionDataModel.h"
@@ -123,6 +124,32 @@ TEST_F(SectionDataView, RowsShowThePointsInTheirFormats) {
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(view.rowHeight(r), 25);
     EXPECT_EQ(view.model()->index(1, 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+}
+
+// A value too long for its column (a damaged file's FLT_MAX) shows in a short exponent form
+// that the column holds, as drawn in the table's font; the cell's editor starts with the
+// whole value.
+TEST_F(SectionDataView, HugeValuesShowInAShortFormThatFitsTheColumn) {
+    CProfile p = fixtures::profileWithVelocities({4.0f, 4.0f});
+    MeasPoint* m = p.editablePoint(1);
+    m->position = FLT_MAX;
+    m->soundTime = -FLT_MAX;
+    m->amplitude = 1e38f;
+    m->frequency = -1e38f;
+    ASSERT_TRUE(writeProfile(p, dir.file("huge.CS")).ok());
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("huge.CS")).loaded);
+
+    EXPECT_EQ(text(1, 2), "3.40e+38");
+    EXPECT_EQ(text(1, 4), "-3.40e+38");
+    EXPECT_EQ(text(1, 5), "1.00e+38");
+    EXPECT_EQ(text(1, 7), "-1.00e+38");
+    const QFontMetrics metrics(view.font());
+    for (int c = 2; c < 8; ++c) {
+        const QRect cell = view.visualRect(view.model()->index(1, c));
+        EXPECT_LE(metrics.horizontalAdvance(text(1, c)), cell.width() - 4)
+            << "column " << c << ": " << text(1, c).toStdString();
+    }
+    EXPECT_EQ(view.model()->index(1, 4).data(Qt::EditRole).toString().size(), 43);
 }
 
 TEST_F(SectionDataView, CellsBelowTheCriticalValueAreRed) {

@@ -198,8 +198,10 @@ TEST(SingleWaveCtrlTest, RedrawsWhenItsPointOrProfileChanges) {
     };
     const Case cases[] = {
         {"another point picked", [&] { t.doc.selectPoint(2); }, true},
-        {"its 声时 typed in the table", [&] { t.doc.setPointValue(2, 4, 90.0f); }, true},
-        {"another point's 声时", [&] { t.doc.setPointValue(0, 4, 91.0f); }, false},
+        {"its 声时 typed in the table",
+         [&] { t.doc.setPointValue(2, PointField::SoundTime, 90.0f); }, true},
+        {"another point's 声时", [&] { t.doc.setPointValue(0, PointField::SoundTime, 91.0f); },
+         false},
         {"声时修正", [&] { p->setTimeCorrection(2.0f); }, true},
         {"its wave pasted", [&] { t.doc.pasteWave(p->points()[0]); }, true},
         {"a point inserted", [&] { t.doc.insertPoint(); }, true},

@@ -45,10 +45,12 @@ struct Fixture {
     RecordingMessages messages;
     MessagePresenter* previous;
     std::unique_ptr<CWSView> view;
-    // What the dialogs answer: the chosen path (empty: cancelled) and yes or no.
+    // What the dialogs answer: the chosen path (empty: cancelled) and yes or no; and what the
+    // save dialog was offered last.
     QString chosenPath;
     bool yes = true;
     std::vector<QString> questions;
+    QString offeredFilter, proposed;
 
     explicit Fixture(int n) {
         CProfile p = fixtures::profileWithVelocities(std::vector<float>(n, 4.0f));
@@ -58,11 +60,16 @@ struct Fixture {
         EXPECT_TRUE(doc.OnOpenDocument(dir.file("t.CS")).loaded);
         previous = installMessagePresenter(&messages);
         view = std::make_unique<CWSView>(doc);
-        view->setDialogs({[this](QWidget*, const QString&, const QString&) { return chosenPath; },
-                          [this](QWidget*, const QString& q) {
-                              questions.push_back(q);
-                              return yes;
-                          }});
+        view->setDialogs(
+            {[this](QWidget*, const QString& filter, const QString&, const QString& start) {
+                 offeredFilter = filter;
+                 proposed = start;
+                 return chosenPath;
+             },
+             [this](QWidget*, const QString& q) {
+                 questions.push_back(q);
+                 return yes;
+             }});
         view->resize(640, 200);
         view->show();
     }
@@ -323,6 +330,55 @@ TEST(WaveTrainView, SaveCommands) {
     f.chosenPath = QString::fromStdString(f.dir.file("none/train.bmp"));
     f.run("保存波列图片");
     EXPECT_EQ(f.messages.texts.size(), shown + 1);
+}
+
+// The save dialogs start in the raw file's folder with a name from the file and the current
+// point, offer bitmaps and PNG pictures, and the chosen name's extension decides the format:
+// .png gives a PNG, another picture format's extension is refused.
+TEST(WaveTrainView, SaveDialogsProposeANameAndTheExtensionChoosesTheFormat) {
+    Fixture f(30);
+    f.profile().selectPoint(2);
+    const QString folder = QString::fromStdString(f.dir.path());
+    struct Case {
+        const char* command;
+        const char* proposed;
+    } proposals[] = {
+        {"保存波形图片", "/t_003.bmp"}, {"保存波形数据", "/t_003.txt"}, {"保存波列图片", "/t.bmp"}};
+    for (const Case& c : proposals) {
+        f.run(c.command); // cancelled: chosenPath is empty
+        EXPECT_EQ(f.proposed, folder + QString::fromUtf8(c.proposed)) << c.command;
+    }
+    EXPECT_TRUE(f.offeredFilter.contains(QStringLiteral("(*.bmp)")));
+    EXPECT_TRUE(f.offeredFilter.contains(QStringLiteral("(*.png)")));
+
+    auto signature = [](const std::string& path) {
+        const std::vector<std::uint8_t> bytes = TempDir::read(path);
+        return std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(4, bytes.size()));
+    };
+    for (const char* command : {"保存波形图片", "保存波列图片"}) {
+        SCOPED_TRACE(command);
+        const std::string bmp = f.dir.file("p.bmp"), png = f.dir.file("p.PNG");
+        f.chosenPath = QString::fromStdString(bmp);
+        f.run(command);
+        f.chosenPath = QString::fromStdString(png);
+        f.run(command);
+        EXPECT_EQ(signature(bmp).substr(0, 2), "BM");
+        EXPECT_EQ(signature(png), "\x89PNG");
+        // The same pixels either way.
+        const QImage fromBmp(QString::fromStdString(bmp)), fromPng(QString::fromStdString(png));
+        ASSERT_FALSE(fromPng.isNull());
+        EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32),
+                  fromBmp.convertToFormat(QImage::Format_RGB32));
+
+        const std::size_t shown = f.messages.texts.size();
+        f.chosenPath = QString::fromStdString(f.dir.file("p.jpg"));
+        f.run(command);
+        ASSERT_EQ(f.messages.texts.size(), shown + 1);
+        EXPECT_TRUE(f.messages.texts.back().contains(QStringLiteral("不能保存为这种图片格式")));
+        EXPECT_FALSE(std::filesystem::exists(f.dir.file("p.jpg")));
+        std::filesystem::remove(bmp);
+        std::filesystem::remove(png);
+    }
 }
 
 // A repaint asked of the page itself (the host's, after a press on the page tabs) draws the

@@ -22,6 +22,8 @@
 #include "BitmapWriter.h"
 #include "CVardexDoc.h"
 #include "Messages.h"
+#include "PictureFile.h"
+#include "PointFields.h"
 #include "WavePicture.h"
 #include "WaveText.h"
 
@@ -38,14 +40,35 @@ const QRgb kCurrentRowColour = qRgb(255, 0, 0);
 const QRgb kHoverRowColour = qRgb(0, 0, 255);
 
 const QString kOverwriteQuestion = QStringLiteral("指定的文件名已经存在,是否覆盖原来的文件?");
-const QString kBitmapFilter = QStringLiteral("位图文件(*.bmp)");
+// The pictures are saved as bitmaps, or as PNG files when the name ends in .png.
+const QString kPictureFilter = QStringLiteral("位图文件(*.bmp);;PNG图片(*.png)");
 
-QString defaultSaveFileName(QWidget* parent, const QString& filter, const QString& suffix) {
+// The suffix a name filter asks for: "png" of "PNG图片(*.png)".
+QString filterSuffix(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return {};
+    const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
+    return filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+}
+
+QString defaultSaveFileName(QWidget* parent, const QString& filter, const QString& suffix,
+                            const QString& proposed) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(filter);
+    dialog.setNameFilters(filter.split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(suffix);
+    // A name typed without its suffix takes the one of the filter in use.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& chosen) {
+                         if (const QString s = filterSuffix(chosen); !s.isEmpty())
+                             dialog.setDefaultSuffix(s);
+                     });
+    if (!proposed.isEmpty()) {
+        dialog.setDirectory(QFileInfo(proposed).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
+    }
     // The commands ask their own questions about existing files.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -438,17 +461,51 @@ bool CWSView::confirmOverwrite(const QString& path) {
     return !QFileInfo::exists(path) || m_dialogs.askYesNo(this, kOverwriteQuestion);
 }
 
+QString CWSView::proposedSavePath(const QString& suffix, bool forCurrentPoint) const {
+    const std::string& raw = m_doc.currentPath();
+    if (raw.empty())
+        return {};
+    const QFileInfo file(QString::fromStdString(raw));
+    QString name = file.completeBaseName();
+    const CProfile* profile = m_doc.currentProfile();
+    const MeasPoint* point = profile ? profile->currentPointOrNull() : nullptr;
+    if (forCurrentPoint && point) {
+        // The point as the table names it; its number when the label is empty.
+        QString label = QString::fromStdString(pointLabelText(*point)).trimmed();
+        if (label.isEmpty())
+            label = QStringLiteral("%1").arg(profile->currentPoint() + 1, 3, 10, QLatin1Char('0'));
+        label.replace(QLatin1Char('/'), QLatin1Char('_'));
+        name += QLatin1Char('_') + label;
+    }
+    return file.absoluteDir().filePath(name + QLatin1Char('.') + suffix);
+}
+
+// The format the chosen name asks for; another picture format is refused with a message.
+std::optional<PictureFormat> CWSView::chosenPictureFormat(const QString& path) {
+    const std::optional<PictureFormat> format = pictureFormatForPath(path.toStdString());
+    if (!format)
+        showError(
+            this,
+            QStringLiteral("不能保存为这种图片格式:\n%1\n可以保存为位图文件(.bmp)或PNG图片(.png)。")
+                .arg(path));
+    return format;
+}
+
 void CWSView::saveWavePicture() {
     const QImage picture = makeWavePicture(m_doc.currentProfile());
     if (picture.isNull()) {
         showError(this, QStringLiteral("内存不足,无法创建波形图片。"));
         return;
     }
-    const QString path = m_dialogs.saveFileName(this, kBitmapFilter, QStringLiteral("bmp"));
-    if (path.isEmpty() || !confirmOverwrite(path))
+    const QString path = m_dialogs.saveFileName(this, kPictureFilter, QStringLiteral("bmp"),
+                                                proposedSavePath(QStringLiteral("bmp"), true));
+    if (path.isEmpty())
         return;
-    if (const WriteResult written =
-            writeBitmapFile(kScreenDepthRequest, picture, QFile::encodeName(path).toStdString());
+    const std::optional<PictureFormat> format = chosenPictureFormat(path);
+    if (!format || !confirmOverwrite(path))
+        return;
+    if (const WriteResult written = writePictureFile(*format, kScreenDepthRequest, picture,
+                                                     QFile::encodeName(path).toStdString());
         !written)
         showError(this,
                   QStringLiteral("波形图片没有保存。\n") + QString::fromStdString(written.message));
@@ -456,7 +513,8 @@ void CWSView::saveWavePicture() {
 
 void CWSView::saveWaveData() {
     const QString chosen = m_dialogs.saveFileName(
-        this, QStringLiteral("波形数据保存成文本文件(*.txt)"), QStringLiteral("txt"));
+        this, QStringLiteral("波形数据保存成文本文件(*.txt)"), QStringLiteral("txt"),
+        proposedSavePath(QStringLiteral("txt"), true));
     if (chosen.isEmpty())
         return;
     // The questions concern the file that is written, which takes the chosen name with ".txt".
@@ -484,8 +542,9 @@ void CWSView::saveWaveData() {
 }
 
 void CWSView::saveWaveTrainPicture() {
-    const QString path = m_dialogs.saveFileName(this, kBitmapFilter, QStringLiteral("bmp"));
-    if (path.isEmpty() || !confirmOverwrite(path))
+    const QString path = m_dialogs.saveFileName(this, kPictureFilter, QStringLiteral("bmp"),
+                                                proposedSavePath(QStringLiteral("bmp"), false));
+    if (path.isEmpty() || !chosenPictureFormat(path) || !confirmOverwrite(path))
         return;
     const CProfile* profile = m_doc.currentProfile();
     if (!profile) {

@@ -17,9 +17,11 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "ChangeNotice.h"
 #include "MeasPoint.h"
+#include "PictureFile.h"
 #include "WaveTrain.h"
 
 class QMenu;
@@ -32,8 +34,11 @@ class CProfile;
 // The questions and file choices of the save commands; the defaults show the desktop's
 // dialogs, tests install their own answers.
 struct WaveViewDialogs {
-    // The path chosen in a save dialog, empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& filter, const QString& defaultSuffix)>
+    // The path chosen in a save dialog, empty when cancelled. filter: the dialog's name
+    // filters, ";;" between them; defaultSuffix: the suffix of the first; proposed: the folder
+    // and name the dialog starts with.
+    std::function<QString(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                          const QString& proposed)>
         saveFileName;
     // True for 是 (Yes).
     std::function<bool(QWidget* parent, const QString& question)> askYesNo;
@@ -107,6 +112,10 @@ private:
     void ensureRowVisible(int index);
     void applyStepAction(int action, bool vertical);
     bool confirmOverwrite(const QString& path);
+    // Where a save dialog starts: the raw file's folder, its name (with the current point's
+    // label, "demo-pile_099.bmp", for forCurrentPoint) and suffix; empty before a load.
+    QString proposedSavePath(const QString& suffix, bool forCurrentPoint) const;
+    std::optional<PictureFormat> chosenPictureFormat(const QString& path);
 
     CVardexDoc& m_doc;
     int m_delayNormalise = 0;

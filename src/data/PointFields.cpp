@@ -1,0 +1,211 @@
+#include "PointFields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "GbkText.h"
+#include "TextFormat.h"
+
+namespace vardex {
+
+namespace {
+
+// The form of each field wherever it is shown, before an output's own rule.
+FieldFormat baseFormat(PointField field) {
+    switch (field) {
+    case PointField::Label:
+        return {FieldForm::Text, 0};
+    case PointField::Distance:
+    case PointField::WaveDelay:
+        return {FieldForm::Integer, 0};
+    case PointField::Velocity:
+        return {FieldForm::Fixed, 3};
+    case PointField::Position:
+    case PointField::SoundTime:
+    case PointField::Amplitude:
+    case PointField::Frequency:
+    case PointField::Psd:
+        break;
+    }
+    return {FieldForm::Fixed, 2};
+}
+
+// The characters a cell of each output holds, the widest value a test can physically hold
+// ("100000.00" of 声时) fitting everywhere a width is set:
+// - the table's columns of 75 pixels;
+// - the report's abnormal cells of 1440 twips at 11 points, its point cells of 1008 twips at
+//   10 points (half-width digits of 0.5 em);
+// - the Word table's six columns over the text width, at 10.5 points less the cell margins;
+// - the sheet's columns, which are made as wide as their texts up to this;
+// - the panel's read-outs and the wave picture's texts, placed side by side.
+int outputWidth(PointOutput output) {
+    switch (output) {
+    case PointOutput::Table:
+    case PointOutput::Panel:
+        return 10;
+    case PointOutput::ReportAbnormal:
+    case PointOutput::Word:
+        return 11;
+    case PointOutput::ReportData:
+    case PointOutput::WavePicture:
+        return 9;
+    case PointOutput::Excel:
+        return 12;
+    case PointOutput::TableEditor:
+    case PointOutput::Csv:
+    case PointOutput::CliText:
+    case PointOutput::CliCsv:
+        break;
+    }
+    return 0;
+}
+
+void appendNumber(std::string& out, double value, const FieldFormat& f, int width) {
+    if (!std::isfinite(value)) {
+        if (f.nonFinite == NonFiniteText::Dash)
+            out += "--";
+        return;
+    }
+    switch (f.form) {
+    case FieldForm::Integer: {
+        char buffer[24];
+        auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        (void)ec; // a long long always fits
+        out.append(buffer, end);
+        return;
+    }
+    case FieldForm::Exact:
+        appendExactFloat(out, value);
+        return;
+    case FieldForm::Fixed:
+    case FieldForm::Text:
+        break;
+    }
+    out += fittedNumberText(value, f.decimals, width);
+}
+
+int cellWidth(const FieldFormat& f, int reserved) {
+    return f.width > 0 ? std::max(1, f.width - reserved) : 0;
+}
+
+} // namespace
+
+FieldFormat pointFieldFormat(PointField field, PointOutput output) {
+    FieldFormat f = baseFormat(field);
+    f.width = outputWidth(output);
+    switch (output) {
+    case PointOutput::Csv:
+        f.nonFinite = NonFiniteText::Empty;
+        break;
+    case PointOutput::CliCsv:
+        f.nonFinite = NonFiniteText::Empty;
+        if (f.form == FieldForm::Fixed)
+            f.form = FieldForm::Exact;
+        break;
+    case PointOutput::WavePicture:
+        // The picture has always printed 声速 with two decimals.
+        if (field == PointField::Velocity)
+            f.decimals = 2;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+double pointFieldValue(const MeasPoint& p, PointField field) {
+    switch (field) {
+    case PointField::Label:
+        return 0;
+    case PointField::Position:
+        return p.position;
+    case PointField::Distance:
+        return p.distance;
+    case PointField::SoundTime:
+        return p.soundTime;
+    case PointField::Amplitude:
+        return p.amplitude;
+    case PointField::Velocity:
+        return p.velocity;
+    case PointField::Frequency:
+        return p.frequency;
+    case PointField::Psd:
+        return p.psd;
+    case PointField::WaveDelay:
+        return p.waveDelay;
+    }
+    return 0;
+}
+
+std::string pointLabelText(const MeasPoint& point) {
+    return gbkToUtf8(fieldBytes(point.label, sizeof point.label));
+}
+
+std::string formatPointField(const MeasPoint& point, PointField field, PointOutput output,
+                             int reserved) {
+    if (field == PointField::Label)
+        return pointLabelText(point);
+    return formatPointValue(pointFieldValue(point, field), field, output, reserved);
+}
+
+void appendPointField(std::string& out, const MeasPoint& point, PointField field,
+                      PointOutput output) {
+    if (field == PointField::Label) {
+        out += pointLabelText(point);
+        return;
+    }
+    const FieldFormat f = pointFieldFormat(field, output);
+    appendNumber(out, pointFieldValue(point, field), f, cellWidth(f, 0));
+}
+
+std::string formatPointValue(double value, PointField field, PointOutput output, int reserved) {
+    const FieldFormat f = pointFieldFormat(field, output);
+    std::string out;
+    appendNumber(out, value, f, cellWidth(f, reserved));
+    return out;
+}
+
+bool fixedTextOverflows(double value, int decimals, int width) {
+    if (width <= 0 || !std::isfinite(value))
+        return false;
+    // A double's fixed text has at most 309 integer digits.
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                   std::clamp(decimals, 0, 20));
+    return ec != std::errc() || end - buffer > width;
+}
+
+std::string fittedNumberText(double value, int decimals, int width) {
+    if (!fixedTextOverflows(value, decimals, width))
+        return formatFixed(value, decimals);
+    char buffer[64];
+    for (int d = decimals; d >= 0; --d) {
+        auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, d);
+        if (ec == std::errc() && (end - buffer <= width || d == 0))
+            return std::string(buffer, end);
+    }
+    return formatFixed(value, decimals);
+}
+
+std::string exactFloatText(double value) {
+    std::string out;
+    appendExactFloat(out, value);
+    return out;
+}
+
+void appendExactFloat(std::string& out, double value) {
+    // to_chars with a precision writes what printf's "%.9g" writes, in every locale, and
+    // several times faster.
+    char buffer[32];
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+    if (ec == std::errc())
+        out.append(buffer, end);
+    else
+        out += strprintf("%.9g", value);
+}
+
+} // namespace vardex
