@@ -107,7 +107,7 @@ std::vector<FoundFile> findRawFiles(const BatchOptions& o, std::vector<BatchRefu
         for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
             consider(*it);
         if (ec)
-            refused.push_back({root.generic_string(), "无法读取文件夹：" + ec.message()});
+            refused.push_back({root.generic_string(), "无法读取文件夹：" + errnoText(ec.value())});
     } else {
         fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
         for (; !ec && it != end; it.increment(ec)) {
@@ -127,7 +127,7 @@ std::vector<FoundFile> findRawFiles(const BatchOptions& o, std::vector<BatchRefu
             consider(entry);
         }
         if (ec)
-            refused.push_back({root.generic_string(), "无法读取文件夹：" + ec.message()});
+            refused.push_back({root.generic_string(), "无法读取文件夹：" + errnoText(ec.value())});
     }
     std::sort(found.begin(), found.end(),
               [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
@@ -326,7 +326,7 @@ std::vector<PlannedPile> planPiles(const PileGroups& groups, const std::vector<F
             fs::create_directories(fs::path(p.reportPath).parent_path(), ec);
             if (ec)
                 errors.push_back("无法创建文件夹 " + fs::path(p.reportPath).parent_path().string() +
-                                 "：" + ec.message());
+                                 "：" + errnoText(ec.value()));
         }
         plans.push_back(std::move(p));
     }
@@ -373,7 +373,7 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     if (o.output.empty())
         return fail("没有给出输出文件夹");
     if (!fs::is_directory(o.output, ec) && !fs::create_directories(o.output, ec))
-        return fail("无法创建输出文件夹 " + o.output + (ec ? "：" + ec.message() : ""));
+        return fail("无法创建输出文件夹 " + o.output + (ec ? "：" + errnoText(ec.value()) : ""));
     const int threads =
         o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     ProgressClock clock(progress);
