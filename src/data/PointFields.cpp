@@ -196,9 +196,125 @@ std::string exactFloatText(double value) {
     return out;
 }
 
+namespace {
+
+// "%.9g" of a value that a float holds, for the common magnitudes, with integer arithmetic
+// only: the value is m · 2^e exactly, so m · 10^p / 2^-e rounded half to even is the nine
+// significant digits printf writes. False when the value lies outside that range (then the
+// library's general conversion does it).
+bool appendNineDigits(std::string& out, double value) {
+    using u128 = unsigned __int128;
+    if (!std::isfinite(value) || value == 0)
+        return false;
+    const float asFloat = static_cast<float>(value);
+    if (static_cast<double>(asFloat) != value)
+        return false; // not a float's value: keep the exact general path
+    const double a = std::fabs(value);
+    if (a < 1e-15 || a >= 1e9)
+        return false;
+    int exponent2;
+    const double fraction = std::frexp(a, &exponent2); // a = fraction · 2^exponent2
+    std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+    int e = exponent2 - 24;
+    static constexpr std::uint64_t kPow10[] = {1ull,
+                                               10ull,
+                                               100ull,
+                                               1000ull,
+                                               10000ull,
+                                               100000ull,
+                                               1000000ull,
+                                               10000000ull,
+                                               100000000ull,
+                                               1000000000ull,
+                                               10000000000ull,
+                                               100000000000ull,
+                                               1000000000000ull,
+                                               10000000000000ull,
+                                               100000000000000ull,
+                                               1000000000000000ull,
+                                               10000000000000000ull,
+                                               100000000000000000ull,
+                                               1000000000000000000ull};
+    // The decimal exponent X of the first significant digit, then the nine digits
+    // D = round(a · 10^(8 − X)); a first guess of X is corrected by what D comes out as.
+    int x = static_cast<int>(std::floor(std::log10(a)));
+    std::uint64_t digits = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int p = 8 - x; // 0 .. 23 in the range above
+        if (p < 0 || p > 23)
+            return false;
+        // 10^p as two factors that each fit 64 bits.
+        u128 n = u128(m) * kPow10[std::min(p, 18)];
+        if (p > 18)
+            n *= kPow10[p - 18];
+        if (e >= 0) {
+            digits = static_cast<std::uint64_t>(n << e);
+        } else {
+            const int shift = -e;
+            if (shift >= 127)
+                return false;
+            const u128 q = n >> shift;
+            const u128 r = n - (q << shift);
+            const u128 half = u128(1) << (shift - 1);
+            digits = static_cast<std::uint64_t>(q);
+            if (r > half || (r == half && (digits & 1)))
+                ++digits;
+        }
+        if (digits >= 1000000000ull)
+            ++x;
+        else if (digits < 100000000ull)
+            --x;
+        else
+            break;
+        if (attempt == 2)
+            return false;
+    }
+    char d[9];
+    for (int k = 8; k >= 0; --k) {
+        d[k] = char('0' + digits % 10);
+        digits /= 10;
+    }
+    int last = 8; // the last digit kept: trailing zeros go, as %g drops them
+    while (last > 0 && d[last] == '0')
+        --last;
+    if (value < 0)
+        out += '-';
+    if (x < -4) {
+        out += d[0];
+        if (last > 0) {
+            out += '.';
+            out.append(d + 1, d + last + 1);
+        }
+        out += 'e';
+        out += '-';
+        const int ex = -x;
+        if (ex >= 10)
+            out += char('0' + ex / 10);
+        else
+            out += '0';
+        out += char('0' + ex % 10);
+        return true;
+    }
+    if (x >= 0) {
+        out.append(d, d + x + 1);
+        if (last > x) {
+            out += '.';
+            out.append(d + x + 1, d + last + 1);
+        }
+        return true;
+    }
+    out += "0.";
+    out.append(std::size_t(-x - 1), '0');
+    out.append(d, d + last + 1);
+    return true;
+}
+
+} // namespace
+
 void appendExactFloat(std::string& out, double value) {
-    // to_chars with a precision writes what printf's "%.9g" writes, in every locale, and
-    // several times faster.
+    if (appendNineDigits(out, value))
+        return;
+    // to_chars with a precision writes what printf's "%.9g" writes, in every locale.
     char buffer[32];
     auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);

@@ -16,6 +16,7 @@
 
 #include "AtomicFile.h"
 #include "CProfile.h"
+#include "LargePages.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -441,6 +442,7 @@ ReadResult parseImpl(CProfile& profile, const std::uint8_t* head, std::size_t he
     const std::size_t count = static_cast<std::size_t>(header.pointCount);
     std::vector<MeasPoint> points;
     points.reserve(count);
+    adviseLargePages(points.data(), count * sizeof(MeasPoint)); // before the first touch
     auto parseRecord = [&](auto& rec, MeasPoint& p) {
         recordFields(rec, p);
         rec.skip(kRecordReserved);
