@@ -43,7 +43,7 @@ struct BatchOptions {
     std::string output;     // the output folder, made when missing
     bool recursive = false; // subfolders too
     int jobs = 0;           // threads over piles; 0: every core
-    bool reports = false;   // a report PDF per pile
+    bool reports = false;   // a report PDF per pile (drawn: a QGuiApplication must exist)
     PileSettings settings;  // the criteria, the same for every pile
     // The print settings file of the reports; empty: the program's, as the window prints.
     std::string printSettingsFile;
