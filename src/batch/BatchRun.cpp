@@ -446,12 +446,55 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     if (!json.isOpen())
         return fail(json.result().message);
     json.write(summaryJsonHead());
-    // A slot is filled by its worker and read here only once its completion was handed over
-    // (ready), so the two never touch it at the same time.
+    // The piles are handed to the summary in pile order by the worker threads themselves:
+    // a worker leaves its pile in its slot and, unless another worker is writing already,
+    // writes every pile from the front of the order that is ready. The slots and the order
+    // are guarded by the mutex; the one writer writes with the mutex released.
+    std::mutex order;
     std::vector<std::optional<PileOutcome>> outcomes(plans.size());
-    std::vector<char> ready(plans.size(), 0);
+    bool writing = false;
     std::vector<BatchPileEntry> entries;
     std::size_t nextToWrite = 0, jsonPiles = 0, unflushed = 0;
+    auto handOver = [&](std::size_t i, PileOutcome out) {
+        std::unique_lock lock(order);
+        outcomes[i] = std::move(out);
+        if (writing)
+            return; // the writer takes this one too
+        writing = true;
+        while (nextToWrite < outcomes.size() && outcomes[nextToWrite]) {
+            PileOutcome pile = std::move(*outcomes[nextToWrite]);
+            outcomes[nextToWrite].reset();
+            const bool first = jsonPiles == 0;
+            if (pile.entry)
+                ++jsonPiles;
+            lock.unlock();
+            if (pile.entry) {
+                json.write(first ? "\n    " : ",\n    ");
+                json.write(pile.json);
+                // Start writing the summary out to the disk as it grows, so that the sync of
+                // its commit has little left to wait for.
+                if ((unflushed += pile.json.size()) >= (std::size_t(32) << 20) && json.fd() >= 0) {
+                    ::sync_file_range(json.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+                    unflushed = 0;
+                }
+                pile.json = {};
+            }
+            lock.lock();
+            if (pile.entry) {
+                for (const std::string& w : pile.entry->warnings)
+                    result.warnings.push_back(w);
+                entries.push_back(std::move(*pile.entry));
+            }
+            for (BatchRefused& r : pile.refused)
+                refused.push_back(std::move(r));
+            for (std::string& e : pile.outputErrors)
+                result.outputErrors.push_back(std::move(e));
+            if (pile.written)
+                result.written.push_back(*pile.written);
+            ++nextToWrite;
+        }
+        writing = false;
+    };
     int analysed = 0;
     clock.stage(BatchStage::Analysing, int(plans.size()));
     runPool(
@@ -470,39 +513,9 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
                                                               ? "内存不足，桩没有分析"
                                                               : "分析时发生内部错误，桩没有分析"});
             }
-            outcomes[std::size_t(i)] = std::move(out);
+            handOver(std::size_t(i), std::move(out));
         },
-        [&](int i) {
-            ready[std::size_t(i)] = 1;
-            clock.report(++analysed);
-            // Hand the completed piles at the front over to the summary, in order.
-            while (nextToWrite < outcomes.size() && ready[nextToWrite]) {
-                PileOutcome& out = *outcomes[nextToWrite];
-                if (out.entry) {
-                    for (const std::string& w : out.entry->warnings)
-                        result.warnings.push_back(w);
-                    json.write(jsonPiles++ ? ",\n    " : "\n    ");
-                    json.write(out.json);
-                    // Start writing the summary out to the disk as it grows, so that the
-                    // sync of its commit has little left to wait for.
-                    if ((unflushed += out.json.size()) >= (std::size_t(32) << 20) &&
-                        json.fd() >= 0) {
-                        ::sync_file_range(json.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-                        unflushed = 0;
-                    }
-                    entries.push_back(std::move(*out.entry));
-                }
-                for (BatchRefused& r : out.refused)
-                    refused.push_back(std::move(r));
-                for (std::string& e : out.outputErrors)
-                    result.outputErrors.push_back(std::move(e));
-
-                if (out.written)
-                    result.written.push_back(*out.written);
-                outcomes[nextToWrite].reset();
-                ++nextToWrite;
-            }
-        });
+        [&](int) { clock.report(++analysed); });
     result.analysedPiles = int(entries.size());
     if (cancelled(cancel) || nextToWrite < plans.size()) {
         json.abandon();
@@ -516,21 +529,28 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     std::stable_sort(refused.begin(), refused.end(),
                      [](const BatchRefused& a, const BatchRefused& b) { return a.file < b.file; });
     json.write(summaryJsonTail(jsonPiles, refused));
-    if (WriteResult w = json.commit(); !w.ok())
-        return fail(w.message);
-    result.written.push_back(jsonPath);
-    clock.report(1);
+    // The table and the workbook are made while the JSON is synced to the disk.
     const std::string csvPath = (fs::path(o.output) / "summary.csv").string();
-    const std::string csv = summaryCsv(entries, refused);
-    if (WriteResult w = writeFileAtomically(csvPath, csv.data(), csv.size()); !w.ok())
-        return fail(w.message);
-    result.written.push_back(csvPath);
-    clock.report(2);
     const std::string xlsxPath = (fs::path(o.output) / "summary.xlsx").string();
-    if (WriteResult w = writeSummaryXlsx(xlsxPath, entries, refused); !w.ok())
-        return fail(w.message);
-    result.written.push_back(xlsxPath);
-    clock.report(3);
+    WriteResult csvWritten, xlsxWritten;
+    std::thread tables([&] {
+        try {
+            const std::string csv = summaryCsv(entries, refused);
+            csvWritten = writeFileAtomically(csvPath, csv.data(), csv.size());
+            xlsxWritten = writeSummaryXlsx(xlsxPath, entries, refused);
+        } catch (const std::bad_alloc&) {
+            csvWritten = WriteResult::failed(WriteFailure::WriteFailed, csvPath, "内存不足");
+        }
+    });
+    const WriteResult jsonWritten = json.commit();
+    tables.join();
+    const WriteResult* written[] = {&jsonWritten, &csvWritten, &xlsxWritten};
+    for (const WriteResult* w : written) {
+        if (!w->ok())
+            return fail(w->message);
+        result.written.push_back(w->path);
+        clock.report(int(result.written.size()));
+    }
     result.refused = std::move(refused);
     return result;
 }
