@@ -165,6 +165,8 @@ void registerPileInfo() {
             writePileJson(json, analysePile({{&file.profile(), file.path, {}, {}}}));
         },
         [](std::string& text, const LoadedFile& file) {
+            if (!file.profile().isSingleColumn())
+                return; // a member's grid is no pile (its JSON says so in its warnings)
             const PileResult r = analysePile({{&file.profile(), file.path, {}, {}}});
             text += padRight("桩身完整性", 16) + classLabel(r.suggestedClass) + "（单剖面）\n";
         }});
