@@ -517,7 +517,8 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
         },
         [&](int) { clock.report(++analysed); });
     result.analysedPiles = int(entries.size());
-    if (cancelled(cancel) || nextToWrite < plans.size()) {
+    // A cancel that came when every pile was done leaves the summary to be written.
+    if (nextToWrite < plans.size()) {
         json.abandon();
         result.refused = std::move(refused);
         result.outcome = BatchResult::Outcome::Cancelled;
