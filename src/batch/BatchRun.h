@@ -22,7 +22,8 @@
 // (OutputFile), so a run stopped at any point leaves no half-written file. A cancel (the
 // flag set, from a signal handler or another thread) hands out no further pile, lets the
 // running piles finish or abandon their report, removes nothing complete and writes no
-// summary. A bad input never stops the run: it is listed with its reason.
+// summary (unless every pile was done by then). A bad input never stops the run: it is
+// listed with its reason.
 //
 // Output names: a pile's report is OUTDIR/<folder>/<pile>.pdf, <folder> the pile's folder
 // relative to the input folder; the pile's name is made a safe file name first (safeFileName)
