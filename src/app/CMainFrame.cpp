@@ -22,6 +22,7 @@
 #include "CVardexDoc.h"
 #include "CVardexView.h"
 #include "CommandIds.h"
+#include "EditCommands.h"
 #include "LockKeyState.h"
 #include "Messages.h"
 #include "OfficeCommands.h"
@@ -66,6 +67,11 @@ CMainFrame::CMainFrame(CVardexDoc& doc, QWidget* parent)
             &CMainFrame::updateRecentMenu);
     connect(m_documentCommands, &DocumentCommands::statusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text, 4000); });
+    // The pick's line stays until the next message.
+    connect(m_editCommands, &EditCommands::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    // Ctrl+Z in a field being typed in is the field's own undo first.
+    qApp->installEventFilter(new EditorUndoKeys(this));
 
     // The menus' style is the frame's last child, so it outlives the menus when the
     // frame's children are deleted.
@@ -89,6 +95,10 @@ void CMainFrame::changed(const ChangeNotice& n) {
     case ChangeKind::ProfileRemoved:
         updateTitle();
         updateCommandStates();
+        m_editCommands->updateActions();
+        break;
+    case ChangeKind::PointsDeleted:
+        m_editCommands->updateActions(); // the last point may have gone
         break;
     case ChangeKind::Modified:
         updateTitle();
@@ -189,6 +199,21 @@ void CMainFrame::createActions() {
                   QStringLiteral("退出应用程序；提示保存文档\n退出")),
        [this] { close(); });
 
+    QAction* undo =
+        addCommand(cmd::EditUndo, EditCommands::undoText({}),
+                   QStringLiteral("撤销上一步修改\n撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = addCommand(cmd::EditRedo, EditCommands::redoText({}),
+                               QStringLiteral("重做撤销的修改\n重做"));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    QAction* autoPick =
+        addCommand(cmd::AutoPick, QStringLiteral("自动判读首波..."),
+                   QStringLiteral("自动判读当前剖面（或选中测点）的首波\n自动判读首波"));
+    m_editCommands = new EditCommands(m_doc, this, m_table, undo, redo, autoPick, this);
+    undo->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::Undo)));
+    redo->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::Redo)));
+    autoPick->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::AutoPick)));
+
     QAction* word = addCommand(cmd::ExportWord, QStringLiteral("数据导入WORD"),
                                QStringLiteral("把检测结果导入WORD文档\n数据导入WORD"));
     on(word, [this, self] { exportWordCommand(self, m_doc); });
@@ -259,11 +284,18 @@ void CMainFrame::createMenus() {
     file->addSeparator();
     file->addAction(m_commands[cmd::AppExit]);
 
+    QMenu* edit = popup(QStringLiteral("编辑(&D)"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    edit->addAction(m_commands[cmd::EditUndo]);
+    edit->addAction(m_commands[cmd::EditRedo]);
+
     QMenu* tools = popup(QStringLiteral("工具(&E)"));
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_commands[cmd::ExportWord]);
     tools->addSeparator();
     tools->addAction(m_commands[cmd::ExportExcel]);
+    tools->addSeparator();
+    tools->addAction(m_commands[cmd::AutoPick]);
 
     QMenu* view = popup(QStringLiteral("查看(&V)"));
     view->setObjectName(QStringLiteral("menuView"));
@@ -288,6 +320,11 @@ void CMainFrame::createToolBar() {
     const int buttons[] = {cmd::FileOpen,
                            0,
                            cmd::FileSave,
+                           0,
+                           cmd::EditUndo,
+                           cmd::EditRedo,
+                           0,
+                           cmd::AutoPick,
                            0,
                            cmd::ExportExcel,
                            cmd::ExportWord,

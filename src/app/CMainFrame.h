@@ -6,8 +6,9 @@
 // Each pane follows the document's change notices by itself; the frame listens too, for
 // the title (the loaded file and its modified mark) and the enabled states of the commands
 // that need a loaded test. The document commands (open, the recent files, save, new, the
-// question before unsaved corrections are released) are DocumentCommands; the frame wires
-// them to the menus, the toolbar, the panel's file list and drops. Every command has its
+// question before unsaved corrections are released) are DocumentCommands, 撤销 / 重做 and
+// the automatic first-arrival pick EditCommands; the frame wires them to the menus, the
+// toolbar, the panel's file list and drops. Every command has its
 // number; commandAction(n) gives the action the menu and toolbar share.
 
 #include <QMainWindow>
@@ -30,6 +31,7 @@ class CParaView;
 class CSectionDataView;
 class CVardexView;
 class CMenuStyle;
+class EditCommands;
 
 class CMainFrame : public QMainWindow, private ChangeObserver {
     Q_OBJECT
@@ -44,6 +46,7 @@ public:
 
     CVardexDoc& document() const { return m_doc; }
     DocumentCommands& documentCommands() { return *m_documentCommands; }
+    EditCommands& editCommands() { return *m_editCommands; }
     CParaView* paraView() const { return m_paraView; }
     CSectionDataView* sectionDataView() const { return m_table; }
     CVardexView* reportView() const { return m_reportView; }
@@ -108,6 +111,7 @@ private:
     QTimer* m_lockTimer = nullptr;
 
     DocumentCommands* m_documentCommands = nullptr; // QObject child
+    EditCommands* m_editCommands = nullptr;         // QObject child
     QString m_programFolder;
 };
 

@@ -105,6 +105,17 @@ void DocumentCommands::afterLoad(const QString& path, const std::string& problem
     if (!problems.empty())
         showWarning(m_window, QStringLiteral("文件“%1”已打开，但有以下问题:\n%2")
                                   .arg(displayPath(path), QString::fromStdString(problems)));
+    // An analysis file that does not belong to the raw file was left out; the raw file is
+    // loaded, and the user reads why the decisions kept beside it are not there.
+    const std::string& analysis = m_doc.analysisLoad(m_doc.currentProfileIndex()).warning;
+    if (!analysis.empty()) {
+        const QString warning = QString::fromStdString(analysis);
+        emit statusMessage(warning);
+        showWarning(m_window,
+                    QStringLiteral(
+                        "文件“%1”已打开，但它的分析结果（判读标记、引入的临界值等）没有载入:\n%2")
+                        .arg(displayPath(path), warning));
+    }
 }
 
 bool DocumentCommands::openDocumentFile(const QString& path) {

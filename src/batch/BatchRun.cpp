@@ -248,30 +248,17 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
                        const BatchOptions& options, const ReportSettings* report,
                        const std::atomic<bool>* cancel) {
     PileOutcome out;
-    // For a report the pile's profiles go into the slots of one document, as the window
-    // holds a pile (the report prints every profile's abnormal points and the pile's pages);
-    // without one a profile is all it takes.
+    // The pile's profiles go into the slots of one document, loaded as the window loads a
+    // pile (each with its analysis file); the report prints every profile's abnormal points
+    // and the pile's pages.
     CVardexDoc doc;
-    std::vector<std::unique_ptr<CProfile>> profiles;
     std::vector<PileProfileInput> inputs;
     BatchPileEntry entry;
     entry.folder = plan.folder;
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
         const FoundFile& f = files[plan.files[k]];
-        ReadResult read;
-        const CProfile* profile = nullptr;
-        if (report) {
-            read = doc.addProfile(f.path);
-            if (!read.refused())
-                profile = doc.profileAt(doc.profileCount() - 1);
-        } else {
-            auto own = std::make_unique<CProfile>();
-            read = readProfile(*own, f.path);
-            if (!read.refused()) {
-                own->recompute();
-                profile = profiles.emplace_back(std::move(own)).get();
-            }
-        }
+        const ReadResult read = doc.addProfile(f.path);
+        const CProfile* profile = read.refused() ? nullptr : doc.profileAt(doc.profileCount() - 1);
         if (!profile) {
             out.refused.push_back(
                 {f.path, oneLineText(read.problems.empty() ? "无法读取" : read.message())});
@@ -279,6 +266,8 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
         }
         for (const FileIssue& issue : read.problems)
             entry.warnings.push_back(oneLineText(issue.message)); // it names the file
+        if (const std::string& w = doc.analysisLoad(doc.profileCount() - 1).warning; !w.empty())
+            entry.warnings.push_back(oneLineText(w));
         inputs.push_back({profile, f.path, plan.designations[k], {}});
         entry.files.push_back(f.path);
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "AtomicFile.h"
 #include "CProfile.h"
+#include "RawFile.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -383,6 +385,84 @@ WriteResult writeAnalysisFile(const std::string& rawPath, const AnalysisRecord& 
     }
     const std::string text = serializeAnalysis(record, raw);
     return writeFileAtomically(path, text.data(), text.size());
+}
+
+} // namespace vardex
+
+namespace vardex {
+
+namespace {
+
+// The analysis file stands beside the file itself: a raw file reached through a symbolic
+// link has it beside the link's target, where a save through the link writes it.
+std::string followedPath(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec))
+        return path;
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+} // namespace
+
+AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath) {
+    const std::optional<RawFingerprint> raw = fingerprintOfFile(rawPath);
+    if (!raw)
+        return {};
+    AnalysisLoad load = readAnalysisFile(followedPath(rawPath), *raw);
+    if (load.applied())
+        applyAnalysis(profile, load.record);
+    return load;
+}
+
+void copyPileFields(const AnalysisRecord& from, AnalysisRecord& to) {
+    to.pileName = from.pileName;
+    to.designation = from.designation;
+    to.pileFiles = from.pileFiles;
+    to.overrides = from.overrides;
+    to.velocityCriticalByHand = from.velocityCriticalByHand;
+    to.finalClass = from.finalClass;
+}
+
+ProfileSaveResult writeProfileWithAnalysis(const CProfile& profile, const std::string& rawPath,
+                                           const AnalysisRecord& extras) {
+    ProfileSaveResult out;
+    const std::vector<std::uint8_t> bytes = serializeProfile(profile);
+    OutputFile raw(rawPath);
+    if (!raw.write(bytes.data(), bytes.size())) {
+        out.result = raw.result();
+        return out;
+    }
+    AnalysisRecord record = captureAnalysis(profile);
+    copyPileFields(extras, record);
+    const std::string path = analysisPathFor(raw.target().empty() ? rawPath : raw.target());
+    // The analysis is complete in its temporary file before the raw file is replaced, so a
+    // failure to write it leaves both files as they were.
+    std::optional<OutputFile> analysis;
+    if (!raw.isStream() && !record.empty()) {
+        const std::string text =
+            serializeAnalysis(record, fingerprintOf(bytes.data(), bytes.size()));
+        analysis.emplace(path);
+        if (!analysis->write(text)) {
+            out.result = analysis->result();
+            return out;
+        }
+    }
+    out.result = raw.commit();
+    if (!out.result.ok())
+        return out;
+    out.rawWritten = true;
+    if (raw.isStream())
+        return out;
+    if (analysis) {
+        if (WriteResult written = analysis->commit(); !written.ok()) {
+            written.message = "数据文件已保存, 但分析文件没有写成: " + written.message;
+            out.result = written;
+        }
+    } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        out.result = WriteResult::fromErrno(errno, path, "无法删除过期的分析文件 " + path);
+    }
+    return out;
 }
 
 } // namespace vardex

@@ -111,6 +111,27 @@ AnalysisLoad readAnalysisFile(const std::string& rawPath, const RawFingerprint& 
 WriteResult writeAnalysisFile(const std::string& rawPath, const AnalysisRecord& record,
                               const RawFingerprint& raw);
 
+// --- with the raw file ------------------------------------------------------------------------
+// Reads the analysis file of the raw file at rawPath, just loaded into profile (after its
+// recompute), and applies it when it matches the raw file. The load says how it went; its
+// record is the whole file's (the pile's fields for the caller to keep).
+AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath);
+
+// The pile's fields of from (name, designation, files, overrides, hand v_c, final class) in to.
+void copyPileFields(const AnalysisRecord& from, AnalysisRecord& to);
+
+struct ProfileSaveResult {
+    WriteResult result;      // done, or the first failure
+    bool rawWritten = false; // the raw file holds the profile now (even if the analysis failed)
+};
+// Saves the profile to rawPath and, beside it, its analysis file (its arrival marks and 引入
+// values with the pile's fields of extras) with the fingerprint of the bytes just written:
+// both files are complete before either replaces what was there, and the raw file goes
+// first. A profile with nothing to record removes a stale analysis file; a raw file
+// written to a stream (standard output, a device) gets none.
+ProfileSaveResult writeProfileWithAnalysis(const CProfile& profile, const std::string& rawPath,
+                                           const AnalysisRecord& extras = {});
+
 const char* arrivalOriginName(ArrivalOrigin origin); // "instrument", "hand", "automatic"
 const char* pickStatusName(PickStatus status);       // "none", "picked", "unreliable", "noSignal"
 

@@ -389,6 +389,53 @@ void CProfile::setPointSoundTimes(int first, std::span<const float> us) {
     afterPointEdit(lo, hi - lo + 1, pointfield::SoundTime, changed, changed && setModifiedFlag());
 }
 
+namespace {
+
+bool assignMark(MeasPoint& p, const CProfile::ArrivalMark& m) {
+    bool changed = assign(p.arrivalOrigin, m.origin);
+    changed |= assign(p.pickStatus, m.status);
+    changed |= assign(p.pickQuality, finiteFloat(m.quality));
+    return changed;
+}
+
+} // namespace
+
+void CProfile::setPointSoundTimeByHand(int i, float us) {
+    MeasPoint* p = editablePoint(i);
+    if (!p)
+        return;
+    // Storing the time already there is no edit, and no hand pick either.
+    const bool time = assign(p->soundTime, finiteFloat(us));
+    const bool marks = time && assignMark(*p, {ArrivalOrigin::Hand, PickStatus::None, 0.0f});
+    afterPointEdit(i, 1, std::uint8_t(pointfield::SoundTime | (marks ? pointfield::Marks : 0)),
+                   time, time && setModifiedFlag());
+}
+
+void CProfile::setPointPicks(int first, std::span<const float> us,
+                             std::span<const ArrivalMark> marks) {
+    const std::size_t given = std::min(us.size(), marks.size());
+    if (first < 0 || first >= pointCount() || given == 0)
+        return;
+    const int count = static_cast<int>(
+        std::min<std::size_t>(given, static_cast<std::size_t>(pointCount() - first)));
+    int lo = -1, hi = -1;
+    std::uint8_t fields = 0;
+    for (int k = 0; k < count; ++k) {
+        MeasPoint& p = m_points[std::size_t(first + k)];
+        const bool time = assign(p.soundTime, finiteFloat(us[std::size_t(k)]));
+        const bool mark = assignMark(p, marks[std::size_t(k)]);
+        if (time || mark) {
+            fields = std::uint8_t(fields | (time ? pointfield::SoundTime : 0) |
+                                  (mark ? pointfield::Marks : 0));
+            if (lo < 0)
+                lo = first + k;
+            hi = first + k;
+        }
+    }
+    const bool changed = lo >= 0;
+    afterPointEdit(lo, hi - lo + 1, fields, changed, changed && setModifiedFlag());
+}
+
 void CProfile::pasteWave(int i, const MeasPoint& from) {
     MeasPoint* p = editablePoint(i);
     if (!p)

@@ -110,6 +110,20 @@ public:
     // first-arrival pick): one notice of the range and one recomputation. The values past
     // the last point are dropped.
     void setPointSoundTimes(int first, std::span<const float> us);
+    // A sound time the engineer set by hand (a first-arrival click, a 声时 cell): as
+    // setPointSoundTime, and when the time changed the point's origin becomes Hand, any
+    // automatic verdict gone (PointValues SoundTime|Marks when the marks changed too).
+    void setPointSoundTimeByHand(int i, float us);
+    // Where a point's sound time came from, as the analysis file keeps it.
+    struct ArrivalMark {
+        ArrivalOrigin origin = ArrivalOrigin::Instrument;
+        PickStatus status = PickStatus::None;
+        float quality = 0;
+    };
+    // The automatic picker's results for the points first, first + 1, ...: their sound
+    // times and marks in one step (one PointValues of the stretch that changed, one
+    // recomputation). Both spans have one entry per point; the shorter bounds the stretch.
+    void setPointPicks(int first, std::span<const float> us, std::span<const ArrivalMark> marks);
     // "波形粘贴": the waveform fields of from (copyWaveFields) into point i, without a
     // recomputation.
     void pasteWave(int i, const MeasPoint& from);

@@ -154,9 +154,9 @@ std::string describe(const ChangeNotice& n) {
         break;
     case ChangeKind::PointValues: {
         range();
-        const char* names[] = {"SoundTime", "Amplitude", "Distance", "Wave"};
+        const char* names[] = {"SoundTime", "Amplitude", "Distance", "Wave", "Marks"};
         const char* separator = " ";
-        for (int bit = 0; bit < 4; ++bit)
+        for (int bit = 0; bit < 5; ++bit)
             if (n.fields & (1u << bit)) {
                 text.append(separator).append(names[bit]);
                 separator = "|";

@@ -63,6 +63,9 @@ constexpr std::uint8_t Distance = 4;  // 测距
 // velocity and PSD a paste carries.
 constexpr std::uint8_t Wave = 8;
 constexpr std::uint8_t All = SoundTime | Amplitude | Distance | Wave;
+// Where the sound time came from (a hand pick, the automatic picker's verdict and quality)
+// and the 测点序号 label: what the table's label cell and the wave train's labels show.
+constexpr std::uint8_t Marks = 16;
 } // namespace pointfield
 
 // How a Loaded profile came in: File > Open (the recent list, the command line, a drop),

@@ -53,6 +53,12 @@ struct MeasPoint {
     explicit MeasPoint(WaveToFill) {}
 };
 
+// The automatic picker left this point for the engineer to look at: a pick it trusts little,
+// or no arrival at all. The table's 测点序号 cell and the wave train's label show it orange.
+inline bool needsReview(const MeasPoint& p) {
+    return p.pickStatus == PickStatus::Unreliable || p.pickStatus == PickStatus::NoSignal;
+}
+
 // "波形复制" / "波形粘贴" carry exactly these fields of a point: the first-arrival values, the
 // kept wave bytes, the delay, the distance, velocity and PSD, and the 512 samples; the
 // label, position and notes stay.

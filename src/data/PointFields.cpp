@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "GbkText.h"
 #include "TextFormat.h"
@@ -212,10 +213,12 @@ bool appendNineDigits(std::string& out, double value) {
     const double a = std::fabs(value);
     if (a < 1e-15 || a >= 1e9)
         return false;
-    int exponent2;
-    const double fraction = std::frexp(a, &exponent2); // a = fraction · 2^exponent2
-    std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    int e = exponent2 - 24;
+    // The float's own bits: a = m · 2^e with m of 24 bits (normal floats only here).
+    std::uint32_t bits;
+    std::memcpy(&bits, &asFloat, sizeof bits);
+    const int biased = int((bits >> 23) & 0xFF);
+    std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
+    int e = biased - 150;
     static constexpr std::uint64_t kPow10[] = {1ull,
                                                10ull,
                                                100ull,
@@ -237,7 +240,8 @@ bool appendNineDigits(std::string& out, double value) {
                                                1000000000000000000ull};
     // The decimal exponent X of the first significant digit, then the nine digits
     // D = round(a · 10^(8 − X)); a first guess of X is corrected by what D comes out as.
-    int x = static_cast<int>(std::floor(std::log10(a)));
+    // log10(2) ≈ 1233 / 4096: the guess is at most one off, which the loop corrects.
+    int x = ((e + 23) * 1233) >> 12;
     std::uint64_t digits = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int p = 8 - x; // 0 .. 23 in the range above

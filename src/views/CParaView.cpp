@@ -129,6 +129,34 @@ double storedNumber(const CProfile& p, int id) {
     }
 }
 
+// The undo step of an edit of field id ("修改测距").
+std::string stepName(int id) {
+    switch (id) {
+    case kProjectName:
+        return "修改工程名称";
+    case kMemberName:
+        return "修改试块名称";
+    case kDistance:
+        return "修改测距";
+    case kTimeCorrection:
+        return "修改声时修正";
+    case kVelocityCritical:
+        return "修改声速临界值";
+    case kAmplitudeCritical:
+        return "修改幅度临界值";
+    case kVelocityAdjacent:
+        return "修改声速邻点判定值";
+    case kAmplitudeAdjacent:
+        return "修改幅度邻点判定值";
+    case kVelocityObviousAbnormal:
+        return "修改声速明显异常值";
+    case kAmplitudeObviousAbnormal:
+        return "修改幅值明显异常值";
+    default:
+        return "修改参数";
+    }
+}
+
 // Hands a number to the field's setter.
 void storeNumber(CProfile& p, int id, double value) {
     const float f = static_cast<float>(value);
@@ -328,7 +356,14 @@ void CParaView::changed(const ChangeNotice& n) {
     case ChangeKind::Statistics:
     case ChangeKind::PointsInserted: // the point count, and the point the read-outs show
     case ChangeKind::PointsDeleted:
-        refreshFields();
+        if (m_doc.isReplaying()) {
+            // Undo and redo put values back under any field, the focused one too: an edit
+            // that was going on is over (its next keystroke is a new edit).
+            m_editOrigin = {};
+            refreshAllFields(false);
+        } else {
+            refreshFields();
+        }
         break;
     case ChangeKind::PointValues:
         if (p && n.coversPoint(p->currentPoint()))
@@ -475,12 +510,15 @@ void CParaView::onFieldEdited(int id) {
     if (!p)
         return;
     const std::string utf8 = m_texts[id].toStdString();
+    // Every keystroke is applied at once; the keystrokes of one edit of the field are one
+    // undo step (the run ends when the edit does).
+    const std::string key = "panel:" + std::to_string(id);
     if (id == kProjectName) {
-        p->setProjectName(utf8);
+        m_doc.editCurrent(stepName(id), key, [&](CProfile& c) { c.setProjectName(utf8); });
         return;
     }
     if (id == kMemberName) {
-        p->setMemberName(utf8);
+        m_doc.editCurrent(stepName(id), key, [&](CProfile& c) { c.setMemberName(utf8); });
         return;
     }
     const ValueRange* range = rangeOf(id);
@@ -495,7 +533,8 @@ void CParaView::onFieldEdited(int id) {
     const double value = typedNumber(id, utf8);
     const bool inRange = range->contains(value);
     markRange(id, inRange);
-    storeNumber(*p, id, inRange ? value : m_editOrigin.value);
+    const double stored = inRange ? value : m_editOrigin.value;
+    m_doc.editCurrent(stepName(id), key, [&](CProfile& c) { storeNumber(c, id, stored); });
 }
 
 void CParaView::markRange(int id, bool inRange) {
@@ -529,13 +568,15 @@ void CParaView::onEditingFinished(int id) {
     if (range)
         markRange(id, true);
     m_editOrigin = {};
+    m_doc.closeEditRun();
     refreshAllFields(false);
 }
 
 void CParaView::onModeClicked(int mode) {
     readFields();
     if (CProfile* p = m_doc.currentProfile()) {
-        p->setJudgeMode(mode);
+        m_doc.editCurrent(mode ? "改为引入判定" : "改为内定判定", {},
+                          [mode](CProfile& c) { c.setJudgeMode(mode); });
         // The twelve cells the mode decides (not the adjacent-point values) again.
         const ProfileStats& s = p->stats();
         m_texts[kVelocityMean] = fixed(s.velocityMean, 2);
@@ -575,7 +616,7 @@ void CParaView::storePickedDate() {
                        .arg(m_date.year(), 4, 10, QLatin1Char('0'))
                        .arg(m_date.month(), 2, 10, QLatin1Char('0'))
                        .arg(m_date.day(), 2, 10, QLatin1Char('0'));
-    p->setTestDate(text.toStdString());
+    m_doc.editCurrent("修改检测日期", {}, [&](CProfile& c) { c.setTestDate(text.toStdString()); });
 }
 
 // --- analysis area ----------------------------------------------------------------------

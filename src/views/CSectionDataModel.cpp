@@ -11,6 +11,7 @@
 #include "LenientNumber.h"
 #include "PointFields.h"
 #include "ValueRanges.h"
+#include "WaveTrain.h"
 
 namespace vardex {
 
@@ -83,6 +84,9 @@ QVariant CSectionDataModel::data(const QModelIndex& index, int role) const {
             formatPointField(p, kColumnFields[column],
                              role == Qt::EditRole ? PointOutput::TableEditor : PointOutput::Table));
     if (role == Qt::BackgroundRole) {
+        // An automatic pick the engineer should look at, or one that found no arrival.
+        if (column == 1 && needsReview(p))
+            return QBrush(pickReviewColour());
         if (column == 5)
             return QBrush(profile->isAmplitudeAbnormal(p) ? kAbnormalRed : kNormalWhite);
         if (column == 6)

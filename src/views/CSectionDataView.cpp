@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "CProfile.h"
 #include "CSectionDataModel.h"
@@ -205,6 +206,31 @@ void CSectionDataView::contextMenuEvent(QContextMenuEvent* event) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->exec(event->globalPos());
     event->accept();
+}
+
+std::vector<int> CSectionDataView::selectedPoints() const {
+    std::vector<int> rows;
+    const CProfile* p = m_doc.currentProfile();
+    const QItemSelectionModel* sel = selectionModel();
+    if (!p || !sel)
+        return rows;
+    const int n = p->pointCount();
+    for (const QItemSelectionRange& range : sel->selection()) {
+        if (!range.isValid())
+            continue;
+        for (int r = range.top(); r <= range.bottom() && r < n; ++r)
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void CSectionDataView::cancelEditing() {
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void CSectionDataView::deleteCurrentPoint() {

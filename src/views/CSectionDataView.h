@@ -11,6 +11,7 @@
 // table's current row, scrolled into view.
 
 #include <QTableView>
+#include <vector>
 
 #include "ChangeNotice.h"
 
@@ -47,6 +48,11 @@ public:
     // "删除测点" / "插入测点" at the current point, through the document.
     void deleteCurrentPoint();
     void insertAtCurrentPoint();
+
+    // The points of the rows that have a selected cell, ascending, each once.
+    std::vector<int> selectedPoints() const;
+    // A cell being typed in closes without storing its text.
+    void cancelEditing();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

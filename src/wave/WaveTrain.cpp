@@ -148,8 +148,16 @@ void drawWaveRows(QPainter& painter, const CProfile& profile, const WaveRowStyle
         const int rowTop = originY + kWaveRowHeight * k;
         const int yb = rowTop + kWaveRowHeight / 2;
         // The label's text lies within the row and a few pixels below it.
-        if (rowTop + kWaveRowHeight + 5 > area.top() && rowTop <= area.bottom())
-            drawLabel(painter, points[k], 10, rowTop + 5);
+        if (rowTop + kWaveRowHeight + 5 > area.top() && rowTop <= area.bottom()) {
+            if (style.markReview && needsReview(points[k])) {
+                const QPen pen = painter.pen();
+                painter.setPen(pickReviewColour());
+                drawLabel(painter, points[k], 10, rowTop + 5);
+                painter.setPen(pen);
+            } else {
+                drawLabel(painter, points[k], 10, rowTop + 5);
+            }
+        }
         if (yb >= area.top() - kWaveRowClipMargin && yb <= area.bottom() + kWaveRowClipMargin)
             drawTrace(painter, profile, style, points[k], yb);
     }

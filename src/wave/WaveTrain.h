@@ -32,11 +32,18 @@ constexpr int kWaveTrainPictureWidth = 600;
 // Rows whose baseline lies more than this above or below the area being drawn get no trace.
 constexpr int kWaveRowClipMargin = 15;
 
+// The orange of a point the automatic picker left for review (needsReview): its label in
+// the wave train, its 测点序号 cell in the table.
+inline QColor pickReviewColour() {
+    return QColor(255, 140, 0);
+}
+
 // The view's choices that change how rows are drawn.
 struct WaveRowStyle {
     bool delayNormalise = false; // 延迟归一
     int fillSide = 0;            // 0 正填充 (below the baseline on screen), 1 负填充 (above)
     bool fillEnabled = true;     // false after 不填充
+    bool markReview = false;     // labels of points left for review in pickReviewColour()
 };
 
 // A sample as a trace offset, −25 .. 25: (u − 127) / 5 truncated toward zero.

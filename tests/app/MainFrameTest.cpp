@@ -91,18 +91,20 @@ TEST_F(MainFrame, PanesListenToTheDocumentWhileTheFrameLives) {
 TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
     CMainFrame frame(doc);
     const QList<QAction*> popups = frame.menuBar()->actions();
-    ASSERT_EQ(popups.size(), 4);
-    const QStringList titles = {"文件(&F)", "工具(&E)", "查看(&V)", "帮助(&H)"};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(popups.size(), 5);
+    const QStringList titles = {"文件(&F)", "编辑(&D)", "工具(&E)", "查看(&V)", "帮助(&H)"};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(popups[i]->text(), titles[i]);
 
     using namespace cmd;
     EXPECT_EQ(itemNumbers(popups[0]->menu()),
               (std::vector<int>{FileNew, FileOpen, FileSave, 0, FilePrint, FilePrintPreview,
                                 FileExportPdf, FilePrintSetup, 0, -1, 0, AppExit}));
-    EXPECT_EQ(itemNumbers(popups[1]->menu()), (std::vector<int>{ExportWord, 0, ExportExcel}));
-    EXPECT_EQ(itemNumbers(popups[2]->menu()), (std::vector<int>{ViewToolbar, ViewStatusBar}));
-    EXPECT_EQ(itemNumbers(popups[3]->menu()),
+    EXPECT_EQ(itemNumbers(popups[1]->menu()), (std::vector<int>{EditUndo, EditRedo}));
+    EXPECT_EQ(itemNumbers(popups[2]->menu()),
+              (std::vector<int>{ExportWord, 0, ExportExcel, 0, AutoPick}));
+    EXPECT_EQ(itemNumbers(popups[3]->menu()), (std::vector<int>{ViewToolbar, ViewStatusBar}));
+    EXPECT_EQ(itemNumbers(popups[4]->menu()),
               (std::vector<int>{AppAbout, HelpFinder, Calculator, Feedback, CompanyWebsite}));
 
     struct Item {
@@ -129,6 +131,9 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
         {Feedback, "意见反馈", {}},
         {CompanyWebsite, "登录我公司网站", {}},
         {PrintParameters, "打印参数", {}},
+        {EditUndo, "撤销\tCtrl+Z", QKeySequence("Ctrl+Z")},
+        {EditRedo, "重做\tCtrl+Y", QKeySequence("Ctrl+Y")},
+        {AutoPick, "自动判读首波...", {}},
     };
     for (const Item& item : items) {
         QAction* a = frame.commandAction(item.id);
@@ -141,7 +146,7 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
     EXPECT_FALSE(frame.triggerCommand(12345));
 }
 
-TEST_F(MainFrame, ToolbarHasEightImageButtonsInOrder) {
+TEST_F(MainFrame, ToolbarHasItsImageButtonsInOrder) {
     CMainFrame frame(doc);
     std::vector<int> ids;
     for (QAction* a : frame.toolBar()->actions()) {
@@ -152,8 +157,9 @@ TEST_F(MainFrame, ToolbarHasEightImageButtonsInOrder) {
         EXPECT_FALSE(a->toolTip().isEmpty());
     }
     using namespace cmd;
-    EXPECT_EQ(ids, (std::vector<int>{FileOpen, FileSave, ExportExcel, ExportWord, PrintParameters,
-                                     FilePrintPreview, FilePrint, AppAbout}));
+    EXPECT_EQ(ids, (std::vector<int>{FileOpen, FileSave, EditUndo, EditRedo, AutoPick, ExportExcel,
+                                     ExportWord, PrintParameters, FilePrintPreview, FilePrint,
+                                     AppAbout}));
     EXPECT_EQ(frame.toolBar()->iconSize(), QSize(19, 19));
     // Commands without a button have no image beside them in the menus.
     EXPECT_TRUE(frame.commandAction(Calculator)->icon().isNull());

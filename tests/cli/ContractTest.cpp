@@ -208,9 +208,10 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
                                                   "OUT",        "FILE",
                                                   "info",       "points",
                                                   "edit",       "simulate",
-                                                  "wave",       "wavetrain",
-                                                  "report",     "export",
-                                                  "pile",       "batch"};
+                                                  "pick",       "wave",
+                                                  "wavetrain",  "report",
+                                                  "export",     "pile",
+                                                  "batch"};
     auto isWordChar = [](char ch) {
         return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
     };

@@ -48,10 +48,11 @@ TEST(Notices, EveryEditTellsWhatChanged) {
     const float times[] = {250.0f, 300.0f, 310.0f};
     const std::vector<Case> cases = {
         // --- the table's cells and the first-arrival pick: the point, then the statistics
+        // (a typed sound time is a hand pick: its origin mark changes with it)
         {"声时 cell",
          none,
          [](Loaded& t) { t.doc.setPointValue(1, PointField::SoundTime, 500.0f); },
-         {"Modified true @0", "PointValues 1+1 SoundTime @0", "Statistics @0"}},
+         {"Modified true @0", "PointValues 1+1 SoundTime|Marks @0", "Statistics @0"}},
         {"测距 cell",
          none,
          [](Loaded& t) { t.doc.setPointValue(2, PointField::Distance, 212.9f); },

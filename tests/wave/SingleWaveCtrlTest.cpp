@@ -73,10 +73,18 @@ TEST(SingleWaveCtrlTest, ClickPicksTheFirstArrivalInBothModes) {
         EXPECT_FLOAT_EQ(t.soundTime(), float(0.4f * 140.0 - 1.5 + 30.0));
         EXPECT_NEAR(t.doc.currentProfile()->points()[1].velocity, 280.0 / t.soundTime(), 1e-4);
         EXPECT_EQ(t.ctrl.cursorColumn(), 130);
-        // The table and the read-outs hear of the point and of the recomputation.
-        EXPECT_EQ(told.texts(), (std::vector<std::string>{
-                                    "Modified true", "PointValues 1+1 SoundTime", "Statistics"}));
+        // The table and the read-outs hear of the point (its time and its hand-pick mark)
+        // and of the recomputation.
+        EXPECT_EQ(told.texts(),
+                  (std::vector<std::string>{"Modified true", "PointValues 1+1 SoundTime|Marks",
+                                            "Statistics"}));
+        EXPECT_EQ(t.doc.currentProfile()->points()[1].arrivalOrigin, ArrivalOrigin::Hand);
         EXPECT_EQ(t.doc.currentProfile()->points()[0].soundTime, 68.5f); // others untouched
+        // One step of the history, named after the point.
+        EXPECT_EQ(t.doc.undoName(), "判读首波 (测点 2)");
+        ASSERT_TRUE(t.doc.undo());
+        EXPECT_FLOAT_EQ(t.soundTime(), 68.5f);
+        EXPECT_EQ(t.doc.currentProfile()->points()[1].arrivalOrigin, ArrivalOrigin::Instrument);
     }
 }
 

@@ -153,8 +153,9 @@ void CSingleWaveCtrl::mousePressEvent(QMouseEvent* event) {
         if (const MeasPoint* point = singleWavePoint(*profile)) {
             float t = soundTimeAtColumn(x, m_scrollOffset, point->waveDelay,
                                         profile->samplingPeriod(), profile->timeCorrection());
-            // The table, the read-outs and this picture follow from the edit's notices.
-            profile->setPointSoundTime(profile->currentPoint(), t);
+            // A hand pick, one undo step; the table, the read-outs and this picture follow
+            // from the edit's notices.
+            m_doc.pickArrivalByHand(profile->currentPoint(), t);
         }
     }
     showCursorAt(x);

@@ -135,8 +135,9 @@ void CWSView::changed(const ChangeNotice& n) {
         viewport()->update();
         break;
     case ChangeKind::PointValues:
-        // The rows draw the waveforms and their delays, not the values the table edits.
-        if (n.fields & pointfield::Wave)
+        // The rows draw the waveforms and their delays and the labels (orange for review),
+        // not the values the table edits.
+        if (n.fields & (pointfield::Wave | pointfield::Marks))
             viewport()->update();
         break;
     default:
@@ -164,7 +165,9 @@ void CWSView::drawWaveRows(QPainter& painter, bool shifted, const QRect& area) c
     const CProfile* profile = m_doc.currentProfile();
     if (!profile)
         return;
-    vardex::drawWaveRows(painter, *profile, rowStyle(), area,
+    WaveRowStyle style = rowStyle();
+    style.markReview = true; // on screen only; the saved picture stays black
+    vardex::drawWaveRows(painter, *profile, style, area,
                          shifted ? -verticalScrollBar()->value() : 0);
 }
 
