@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AnalysisFile.h"
 #include "AtomicFile.h"
 #include "CVardexDoc.h"
 #include "PileGrouping.h"
@@ -66,6 +67,9 @@ std::optional<FileId> fileIdOf(const std::string& path) {
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
 }
+
+// The inputs found, by device and inode: a picked file is never written over one of them.
+using FileIds = std::set<FileId>;
 
 // Every .CS name in the folder (and below it when recursive), sorted by path; names that
 // are no regular file and folders that cannot be read go to refused.
@@ -226,6 +230,8 @@ struct PlannedPile {
     std::vector<std::string> designations; // "" for a file that is a pile of its own
     std::string reportPath;                // empty without reports
     std::string reportName;                // relative to the output folder
+    std::vector<std::string> pickedPaths;  // with picking: where each file's picked copy goes
+    std::vector<std::string> pickedNames;  // the same, relative to the output folder
 };
 
 // What the pool's work on one pile gives back.
@@ -244,15 +250,45 @@ std::string oneLineText(std::string text) {
     return text;
 }
 
+// The automatic picker over every profile of the pile, each picked profile saved with its
+// analysis file where the plan says, never over an input.
+void pickProfiles(CVardexDoc& doc, const std::vector<std::string>& targets,
+                  const std::vector<std::string>& names, const FileIds& inputs,
+                  BatchPileEntry& entry, PileOutcome& out) {
+    for (int slot = 0; slot < doc.profileCount(); ++slot) {
+        doc.selectProfile(slot);
+        CVardexDoc::AutoPickRequest request;
+        request.settings.threads = 1; // the pile's work stays on its own thread
+        const CVardexDoc::AutoPickOutcome picks = doc.autoPick(request);
+        BatchPileEntry::Picked picked;
+        picked.picked = picks.picks.summary.picked;
+        picked.unreliable = picks.picks.summary.unreliable;
+        picked.noSignal = picks.picks.summary.noSignal;
+        picked.keptByHand = picks.skippedByHand;
+        const std::string& target = targets[std::size_t(slot)];
+        if (const std::optional<FileId> id = fileIdOf(target); id && inputs.count(*id)) {
+            out.outputErrors.push_back("自动判读的结果不写到输入文件上：" + target);
+        } else if (const ProfileSaveResult saved = writeProfileWithAnalysis(
+                       *doc.profileAt(slot), target, *doc.analysisExtras(slot));
+                   !saved.result.ok()) {
+            out.outputErrors.push_back(oneLineText(saved.result.message));
+        } else {
+            picked.file = names[std::size_t(slot)];
+        }
+        entry.picked.push_back(std::move(picked));
+    }
+}
+
 PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& files,
                        const BatchOptions& options, const ReportSettings* report,
-                       const std::atomic<bool>* cancel) {
+                       const FileIds& inputs, const std::atomic<bool>* cancel) {
     PileOutcome out;
     // The pile's profiles go into the slots of one document, loaded as the window loads a
     // pile (each with its analysis file); the report prints every profile's abnormal points
     // and the pile's pages.
     CVardexDoc doc;
-    std::vector<PileProfileInput> inputs;
+    std::vector<PileProfileInput> profiles;
+    std::vector<std::string> pickTargets, pickNames; // of each slot
     BatchPileEntry entry;
     entry.folder = plan.folder;
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
@@ -268,12 +304,18 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
             entry.warnings.push_back(oneLineText(issue.message)); // it names the file
         if (const std::string& w = doc.analysisLoad(doc.profileCount() - 1).warning; !w.empty())
             entry.warnings.push_back(oneLineText(w));
-        inputs.push_back({profile, f.path, plan.designations[k], {}});
+        profiles.push_back({profile, f.path, plan.designations[k], {}});
+        if (options.pick) {
+            pickTargets.push_back(plan.pickedPaths[k]);
+            pickNames.push_back(plan.pickedNames[k]);
+        }
         entry.files.push_back(f.path);
     }
-    if (inputs.empty())
+    if (profiles.empty())
         return out;
-    entry.result = analysePile(inputs, options.settings);
+    if (options.pick)
+        pickProfiles(doc, pickTargets, pickNames, inputs, entry, out);
+    entry.result = analysePile(profiles, options.settings);
     if (report && !cancelled(cancel)) {
         ReportRenderer renderer(&doc, *report,
                                 ReportPileSource::of(std::make_shared<PileResult>(entry.result)));
@@ -303,6 +345,20 @@ std::vector<PlannedPile> planPiles(const PileGroups& groups, const std::vector<F
         p.files = g.files;
         p.designations = g.profiles;
         p.folder = files[g.files.front()].folder;
+        if (o.pick) {
+            const fs::path folder = fs::path(o.output) / p.folder;
+            for (std::size_t f : g.files) {
+                const fs::path name =
+                    (fs::path(p.folder) / fs::path(files[f].path).filename()).lexically_normal();
+                p.pickedNames.push_back(name.generic_string());
+                p.pickedPaths.push_back((fs::path(o.output) / name).string());
+            }
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            if (ec)
+                errors.push_back("无法创建文件夹 " + folder.string() + "：" +
+                                 errnoText(ec.value()));
+        }
         if (o.reports) {
             const std::string base = safeFileName(g.pile);
             std::string name = base;
@@ -361,6 +417,8 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
         return fail((fs::exists(o.folder, ec) ? "不是文件夹: " : "文件夹不存在: ") + o.folder);
     if (o.output.empty())
         return fail("没有给出输出文件夹");
+    if (o.pick && fileIdOf(o.output) && fileIdOf(o.output) == fileIdOf(o.folder))
+        return fail("自动判读的结果不能写到输入文件夹本身：" + o.output);
     if (!fs::is_directory(o.output, ec) && !fs::create_directories(o.output, ec))
         return fail("无法创建输出文件夹 " + o.output + (ec ? "：" + errnoText(ec.value()) : ""));
     const int threads =
@@ -372,6 +430,11 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     std::vector<BatchRefused> refused;
     std::vector<FoundFile> found = findRawFiles(o, refused);
     result.fileCount = int(found.size());
+    FileIds inputIds;
+    if (o.pick)
+        for (const FoundFile& f : found)
+            if (const std::optional<FileId> id = fileIdOf(f.path))
+                inputIds.insert(*id);
     if (cancelled(cancel)) {
         result.outcome = BatchResult::Outcome::Cancelled;
         return result;
@@ -492,7 +555,7 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
             PileOutcome out;
             try {
                 out = analyseOne(plans[std::size_t(i)], files, o,
-                                 reportSettings ? &*reportSettings : nullptr, cancel);
+                                 reportSettings ? &*reportSettings : nullptr, inputIds, cancel);
             } catch (const std::exception& e) {
                 // Whatever befalls one pile, the others go on; its files say why.
                 const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;

@@ -25,9 +25,10 @@
 // summary (unless every pile was done by then). A bad input never stops the run: it is
 // listed with its reason.
 //
-// Output names: a pile's report is OUTDIR/<folder>/<pile>.pdf, <folder> the pile's folder
-// relative to the input folder; the pile's name is made a safe file name first (safeFileName)
-// and numbered when two piles of one folder would share it.
+// Output names: a pile's report is OUTDIR/<folder>/<pile>.pdf and a picked file
+// OUTDIR/<folder>/<its name>, <folder> the pile's folder relative to the input folder; the pile's
+// name is made a safe file name first (safeFileName) and numbered when two piles of one folder
+// would share it.
 
 #include <atomic>
 #include <functional>
@@ -45,7 +46,11 @@ struct BatchOptions {
     bool recursive = false; // subfolders too
     int jobs = 0;           // threads over piles; 0: every core
     bool reports = false;   // a report PDF per pile (drawn: a QGuiApplication must exist)
-    PileSettings settings;  // the criteria, the same for every pile
+    // The automatic picker on every profile first, as the window's 自动判读首波 (points
+    // picked by hand keep their sound times); the picked files, each with its analysis
+    // file, go to OUTDIR/<folder>/<file name>, never over an input, and are what is analysed.
+    bool pick = false;
+    PileSettings settings; // the criteria, the same for every pile
     // The print settings file of the reports; empty: the program's, as the window prints.
     std::string printSettingsFile;
 };

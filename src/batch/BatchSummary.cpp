@@ -82,6 +82,22 @@ PileRowTexts pileRowTexts(const BatchPileEntry& entry) {
                   zoneContinuityText(*z) + "，横向 " + shareText(z->share) + "）";
     else
         t.basis = verdictBasisText(r);
+    if (!entry.picked.empty()) {
+        int picked = 0, unreliable = 0, noSignal = 0, byHand = 0, unwritten = 0;
+        for (const BatchPileEntry::Picked& p : entry.picked) {
+            picked += p.picked;
+            unreliable += p.unreliable;
+            noSignal += p.noSignal;
+            byHand += p.keptByHand;
+            unwritten += p.file.empty();
+        }
+        t.picks = strprintf("判读 %d，需复核 %d，无信号 %d", picked + unreliable + noSignal,
+                            unreliable, noSignal);
+        if (byHand)
+            t.picks += strprintf("，手动保留 %d", byHand);
+        if (unwritten)
+            t.picks += strprintf("，%d 个文件未写出", unwritten);
+    }
     for (const PileWarning& w : r.warnings)
         t.warnings += (t.warnings.empty() ? "" : "；") + w.text;
     for (const std::string& w : entry.warnings)
@@ -106,6 +122,19 @@ std::string summaryPileJson(const BatchPileEntry& entry) {
     writePileMembers(json, entry.result, entry.warnings);
     if (!entry.report.empty())
         json.field("report", entry.report);
+    if (!entry.picked.empty()) {
+        json.key("picked").beginArray();
+        for (const BatchPileEntry::Picked& p : entry.picked) {
+            json.beginObject(true);
+            json.field("file", p.file);
+            json.field("picked", p.picked);
+            json.field("unreliable", p.unreliable);
+            json.field("noSignal", p.noSignal);
+            json.field("keptByHand", p.keptByHand);
+            json.endObject();
+        }
+        json.endArray();
+    }
     json.endObject();
     json.flush();
     return text;
@@ -130,18 +159,19 @@ std::string summaryJsonTail(std::size_t pileCount, const std::vector<BatchRefuse
 std::string summaryCsv(const std::vector<BatchPileEntry>& piles,
                        const std::vector<BatchRefused>& refused) {
     std::string out = "\xEF\xBB\xBF";
-    csvRow(out,
-           {"文件夹", "桩号", "剖面数", "测线数", "建议类别", "声速临界值(km/s)", "声速临界值取法",
-            "最不利区起始深度(m)", "最不利区终止深度(m)", "判定依据", "剖面", "警告", "报告"});
+    csvRow(out, {"文件夹", "桩号", "剖面数", "测线数", "建议类别", "声速临界值(km/s)",
+                 "声速临界值取法", "最不利区起始深度(m)", "最不利区终止深度(m)", "判定依据", "剖面",
+                 "警告", "报告", "自动判读"});
     for (const BatchPileEntry& e : piles) {
         const PileResult& r = e.result;
         const PileRowTexts t = pileRowTexts(e);
         const PileZone* z = decidingZone(r);
-        csvRow(out, {e.folder, r.pile, std::to_string(r.profiles.size()),
-                     std::to_string(pileLineCount(r)), t.suggestedClass,
-                     r.pileVelocityCritical ? formatFixed(*r.pileVelocityCritical, 3) : "",
-                     t.velocitySource, z ? depthText(z->depthFrom) : "",
-                     z ? depthText(z->depthTo) : "", t.basis, t.profiles, t.warnings, e.report});
+        csvRow(out,
+               {e.folder, r.pile, std::to_string(r.profiles.size()),
+                std::to_string(pileLineCount(r)), t.suggestedClass,
+                r.pileVelocityCritical ? formatFixed(*r.pileVelocityCritical, 3) : "",
+                t.velocitySource, z ? depthText(z->depthFrom) : "", z ? depthText(z->depthTo) : "",
+                t.basis, t.profiles, t.warnings, e.report, t.picks});
     }
     if (!refused.empty()) {
         out += "\r\n";

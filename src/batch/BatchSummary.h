@@ -27,11 +27,18 @@ struct BatchPileEntry {
     PileResult result;                 // the lines may be dropped: the rows do not use them
     std::vector<std::string> warnings; // a file read with a warning (cut short, ...)
     std::string report;                // the report written, relative to the output folder
+    // With picking: the picked file of each profile loaded, with the picker's counts.
+    struct Picked {
+        std::string file; // the picked file written, relative to the output folder (empty:
+                          // it could not be written)
+        int picked = 0, unreliable = 0, noSignal = 0, keptByHand = 0;
+    };
+    std::vector<Picked> picked;
 };
 
 // The JSON of one pile in summary.json ("folder", "files", then the members of `pile
-// --json`), indented for its place in the summary's "piles" array. entry.result must still
-// hold its lines.
+// --json`, then "report" and "picked" when there are), indented for its place in the
+// summary's "piles" array. entry.result must still hold its lines.
 std::string summaryPileJson(const BatchPileEntry& entry);
 
 // summary.json around the piles' texts (summaryPileJson, in order) and the refused files.
@@ -57,6 +64,7 @@ struct PileRowTexts {
     std::string profiles;       // "1-2 1-3 2-3"
     std::string basis;          // the rule that gave the class, with the zone
     std::string warnings;       // joined by "；"
+    std::string picks;          // with picking: how many points to look at again
 };
 PileRowTexts pileRowTexts(const BatchPileEntry& entry);
 int pileLineCount(const PileResult& result);

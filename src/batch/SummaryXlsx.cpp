@@ -62,7 +62,7 @@ const PileZone* decidingZone(const PileResult& r) {
 bool pileSheet(SheetCells& cells, const std::vector<BatchPileEntry>& piles) {
     cells.heads({"文件夹", "桩号", "剖面数", "测线数", "建议类别", "声速临界值(km/s)",
                  "声速临界值取法", "最不利区起始深度(m)", "最不利区终止深度(m)", "判定依据", "剖面",
-                 "警告", "报告"});
+                 "警告", "报告", "自动判读"});
     int row = 2;
     for (const BatchPileEntry& e : piles) {
         const PileResult& r = e.result;
@@ -83,6 +83,7 @@ bool pileSheet(SheetCells& cells, const std::vector<BatchPileEntry>& piles) {
         cells.text(row, 11, t.profiles);
         cells.text(row, 12, t.warnings);
         cells.text(row, 13, e.report);
+        cells.text(row, 14, t.picks);
         ++row;
     }
     const int last = row - 1;

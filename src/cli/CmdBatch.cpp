@@ -1,10 +1,10 @@
-// vardex-cli batch DIR -o OUTDIR [--jobs N] [--reports] [--recursive] [criteria]: every raw
-// file of a project's folder grouped into piles and each pile analysed, on a pool of
-// threads; the summary (summary.json, summary.csv, summary.xlsx) and, with --reports, a
-// report PDF per pile go into OUTDIR. The engine is BatchRun.h; this is its terminal face:
-// the options, a progress bar on stderr when it is a terminal, Ctrl+C, and the exit status
-// (0 every pile analysed, 3 some files refused, 1 an output could not be written, 130
-// interrupted).
+// vardex-cli batch DIR -o OUTDIR [--jobs N] [--reports] [--pick] [--recursive] [criteria]:
+// every raw file of a project's folder grouped into piles and each pile analysed, on a pool
+// of threads; the summary (summary.json, summary.csv, summary.xlsx), with --reports a report
+// PDF per pile and with --pick the automatically picked files go into OUTDIR. The engine is
+// BatchRun.h; this is its terminal face: the options, a progress bar on stderr when it is a
+// terminal, Ctrl+C, and the exit status (0 every pile analysed, 3 some files refused, 1 an output
+// could not be written, 130 interrupted).
 
 #include <atomic>
 #include <chrono>
@@ -148,6 +148,8 @@ int runBatchCommand(Args& args) {
             options.reports = true;
         } else if (opt == "--recursive") {
             options.recursive = true;
+        } else if (opt == "--pick") {
+            options.pick = true;
         } else {
             takePileSetting(opt, args, options.settings);
         }
@@ -210,12 +212,15 @@ const Command& batchCommand() {
             {"--jobs", "N", "同时分析的桩数（线程数），1 到 1024；默认为全部处理器核心"},
             {"--reports", nullptr, "每根桩一份检测报告 PDF：OUTDIR/<文件夹>/<桩号>.pdf"},
             {"--recursive", nullptr, "也查找各级子文件夹中的文件；默认只查找 DIR 本身"},
+            {"--pick", nullptr,
+             "先对每个剖面自动判读首波（手动判读的测点保留），结果连同分析文件写到 "
+             "OUTDIR/<文件夹>/<文件名>，不覆盖输入文件；按判读后的声时分析"},
         };
         for (Option& o : pileSettingOptions())
             options.push_back(std::move(o));
         return Command{
             "batch",
-            "DIR -o OUTDIR [--jobs N] [--reports] [--recursive] [判据选项...]",
+            "DIR -o OUTDIR [--jobs N] [--reports] [--pick] [--recursive] [判据选项...]",
             "一个工程文件夹的全部原始数据文件：按桩分组、逐桩判定，写出汇总表（和各桩的报告）",
             std::move(options),
             {"查找扩展名为 .CS（不分大小写）的文件，同一文件夹中桩名相同的文件为同一根桩的剖面，",

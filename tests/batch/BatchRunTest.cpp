@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "CVardexDoc.h"
 #include "OfficePackage.h"
 #include "PileFiles.h"
 #include "TempDir.h"
@@ -155,6 +156,7 @@ TEST(BatchRun, OutputsAreTheSameBytesWhateverTheNumberOfThreads) {
     for (int jobs : {1, 8, 3}) {
         BatchOptions o = optionsFor(dir.file("in"), dir.file("out" + std::to_string(jobs)));
         o.jobs = jobs;
+        o.pick = true; // the picker too runs on each pile's own thread
         BatchResult r = runBatch(o);
         ASSERT_EQ(r.outcome, BatchResult::Outcome::Done) << r.error;
         EXPECT_EQ(r.pileCount, 30);
@@ -164,6 +166,13 @@ TEST(BatchRun, OutputsAreTheSameBytesWhateverTheNumberOfThreads) {
     for (std::size_t k = 1; k < outs.size(); ++k) {
         for (const char* name : {"summary.json", "summary.csv"})
             EXPECT_TRUE(text(outs[0] + "/" + name) == text(outs[k] + "/" + name)) << name;
+        const std::set<std::string> files = filesBelow(outs[0]);
+        EXPECT_EQ(files, filesBelow(outs[k]));
+        for (const std::string& name : files) {
+            if (fs::path(name).extension() == ".CS") {
+                EXPECT_TRUE(text(outs[0] + "/" + name) == text(outs[k] + "/" + name)) << name;
+            }
+        }
         // The workbook's sheets (its properties carry the time of writing).
         office::OfficePackage a, b;
         std::string error;
@@ -258,6 +267,92 @@ TEST(BatchRun, TheOutputFolderInsideTheProjectIsNeverSearched) {
     ASSERT_EQ(r.outcome, BatchResult::Outcome::Done) << r.error;
     EXPECT_EQ(r.fileCount, 3);
     EXPECT_EQ(r.pileCount, 1);
+}
+
+TEST(BatchRun, PickingWritesThePickedFilesBesideTheSummaryAndAnalysesThem) {
+    TempDir dir;
+    const std::string in = dir.file("in");
+    // A noisy instrument, so that the picker has arrivals to move.
+    SimulationOptions noisy;
+    noisy.points = 60;
+    noisy.noise = 6.0;
+    std::vector<std::string> inputs;
+    for (int j = 0; j < 3; ++j) {
+        noisy.seed = std::uint64_t(j) + 30;
+        Simulation sim = simulate(noisy);
+        const char* pair[] = {"1-2", "1-3", "2-3"};
+        sim.profile.setMemberName(std::string("7#桩 ") + pair[j] + "剖面");
+        inputs.push_back(in + "/区/" + sim.profile.memberName() + ".CS");
+        fs::create_directories(in + "/区");
+        TempDir::write(inputs.back(), serializeProfile(sim.profile));
+    }
+    std::vector<std::string> before;
+    for (const std::string& f : inputs)
+        before.push_back(text(f));
+
+    BatchOptions o = optionsFor(in, dir.file("out"));
+    o.pick = true;
+    BatchResult r = runBatch(o);
+    ASSERT_EQ(r.outcome, BatchResult::Outcome::Done) << r.error;
+    EXPECT_TRUE(r.outputErrors.empty());
+    EXPECT_EQ(filesBelow(o.output),
+              (std::set<std::string>{"区/7#桩 1-2剖面.CS", "区/7#桩 1-2剖面.CS.vardex",
+                                     "区/7#桩 1-3剖面.CS", "区/7#桩 1-3剖面.CS.vardex",
+                                     "区/7#桩 2-3剖面.CS", "区/7#桩 2-3剖面.CS.vardex",
+                                     "summary.csv", "summary.json", "summary.xlsx"}));
+    const QJsonObject pile = summaryJson(o.output)["piles"].toArray()[0].toObject();
+    const QJsonArray picked = pile["picked"].toArray();
+    const QJsonArray profiles = pile["profiles"].toArray();
+    ASSERT_EQ(picked.size(), 3);
+    for (std::size_t j = 0; j < inputs.size(); ++j) {
+        // The inputs stay as they were.
+        EXPECT_TRUE(text(inputs[j]) == before[j]) << inputs[j];
+        // The picked file is the window's 自动判读首波 of the input, saved.
+        CVardexDoc doc;
+        ASSERT_FALSE(doc.OnOpenDocument(inputs[j]).refused());
+        CVardexDoc::AutoPickRequest request;
+        const CVardexDoc::AutoPickOutcome expected = doc.autoPick(request);
+        const std::string name = "区/" + fs::path(inputs[j]).filename().string();
+        const std::vector<std::uint8_t> bytes = serializeProfile(*doc.currentProfile());
+        EXPECT_TRUE(TempDir::read(o.output + "/" + name) == bytes) << name;
+        const QJsonObject p = picked[qsizetype(j)].toObject();
+        EXPECT_EQ(p["file"].toString().toStdString(), name);
+        EXPECT_EQ(p["picked"].toInt(), expected.picks.summary.picked);
+        EXPECT_EQ(p["unreliable"].toInt(), expected.picks.summary.unreliable);
+        EXPECT_EQ(p["noSignal"].toInt(), expected.picks.summary.noSignal);
+        // The pile is judged on the picked sound times, which are not all the instrument's.
+        const QJsonArray lines = profiles[qsizetype(j)].toObject()["lines"].toArray();
+        const CProfile& pickedProfile = *doc.currentProfile();
+        CProfile original;
+        ASSERT_FALSE(readProfile(original, inputs[j]).refused());
+        ASSERT_EQ(lines.size(), qsizetype(pickedProfile.pointCount()));
+        int moved = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(float(lines[i].toObject()["velocity"].toDouble()),
+                      pickedProfile.points()[std::size_t(i)].velocity)
+                << name << " " << i;
+            moved += pickedProfile.points()[std::size_t(i)].soundTime !=
+                     original.points()[std::size_t(i)].soundTime;
+        }
+        EXPECT_GT(moved, 0) << name;
+    }
+
+    // Picking into the project's own folder would write over the inputs: refused.
+    BatchOptions over = optionsFor(in, in);
+    over.pick = true;
+    r = runBatch(over);
+    EXPECT_EQ(r.outcome, BatchResult::Outcome::Failed);
+    EXPECT_NE(r.error.find("输入文件夹"), std::string::npos) << r.error;
+    // A picked file's place that is an input (here through a link): nothing written there.
+    fs::create_directories(dir.file("out2/区"));
+    fs::create_symlink(inputs[0], dir.file("out2/区/7#桩 1-2剖面.CS"));
+    BatchOptions linked = optionsFor(in, dir.file("out2"));
+    linked.pick = true;
+    r = runBatch(linked);
+    ASSERT_EQ(r.outcome, BatchResult::Outcome::Done) << r.error;
+    ASSERT_EQ(r.outputErrors.size(), 1u);
+    EXPECT_NE(r.outputErrors[0].find("不写到输入文件上"), std::string::npos);
+    EXPECT_TRUE(text(inputs[0]) == before[0]);
 }
 
 TEST(BatchRun, FailsWithoutAFolderOrAPlaceForItsOutput) {
