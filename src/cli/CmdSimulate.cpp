@@ -57,8 +57,9 @@ int writePile(int tubes, const PileSimulationOptions& options, const std::string
 
 int writeProject(const ProjectSimulationOptions& options, const std::string& folder) {
     namespace fs = std::filesystem;
-    const ProjectSimulation project = simulateProject(options);
-    for (const SimulatedProjectFile& f : project.files) {
+    int files = 0;
+    // Each pile's files are written as soon as they are made.
+    const ProjectSimulation project = simulateProject(options, [&](SimulatedProjectFile&& f) {
         const fs::path path = fs::path(folder) / f.path;
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
@@ -67,9 +68,11 @@ int writeProject(const ProjectSimulationOptions& options, const std::string& fol
         if (WriteResult w = writeFileAtomically(path.string(), f.bytes.data(), f.bytes.size());
             !w.ok())
             fileError(oneLine(w.message));
-    }
+        ++files;
+        return true;
+    });
     std::string text = strprintf("模拟工程 %s：%d 根桩，%d 个文件\n", folder.c_str(),
-                                 int(project.piles.size()), int(project.files.size()));
+                                 int(project.piles.size()), files);
     if (!project.damaged.empty()) {
         text += "损坏的文件：\n";
         for (const SimulatedDamage& d : project.damaged)

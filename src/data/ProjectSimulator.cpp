@@ -76,6 +76,18 @@ const char* projectDamageLabel(ProjectDamage kind) {
 }
 
 ProjectSimulation simulateProject(const ProjectSimulationOptions& options) {
+    ProjectSimulation project;
+    std::vector<SimulatedProjectFile> files;
+    project = simulateProject(options, [&files](SimulatedProjectFile&& f) {
+        files.push_back(std::move(f));
+        return true;
+    });
+    project.files = std::move(files);
+    return project;
+}
+
+ProjectSimulation simulateProject(const ProjectSimulationOptions& options,
+                                  const std::function<bool(SimulatedProjectFile&& file)>& sink) {
     const int piles = std::clamp(options.piles, 1, 10000);
     const int points = std::clamp(options.points, 3, 32767);
     Random rnd(mix(options.seed) ^ 0x50524F4Aull);
@@ -125,53 +137,53 @@ ProjectSimulation simulateProject(const ProjectSimulationOptions& options) {
         const char* extension = rnd.integer(0, 16) == 0 ? ".cs" : ".CS";
         project.piles.push_back({folder, name, tubes});
 
-        std::vector<std::string> paths;
+        std::vector<SimulatedProjectFile> files; // this pile's
         for (std::size_t j = 0; j < sim.tests.size(); ++j) {
             CProfile& p = sim.tests[j].profile;
             p.setMemberName(name + " " + sim.profiles[j] + "剖面");
             p.setProjectName("模拟工程");
             p.setTestDate(dateText(day));
-            paths.push_back(folder + "/" + p.memberName() + extension);
-            project.files.push_back({paths.back(), serializeProfile(p)});
+            files.push_back({folder + "/" + p.memberName() + extension, serializeProfile(p)});
         }
-        if (damage < 0)
-            continue;
-        const std::size_t first = project.files.size() - sim.tests.size();
-        const std::size_t victim = first + std::size_t(rnd.integer(0, int(sim.tests.size()) - 1));
-        switch (kind) {
-        case ProjectDamage::CutShort: {
-            std::vector<std::uint8_t>& bytes = project.files[victim].bytes;
-            const std::size_t keep =
-                kHeaderBytes + kRecordBytes * std::size_t(points / 2) + kRecordBytes / 3;
-            bytes.resize(std::min(bytes.size(), keep));
-            project.damaged.push_back({project.files[victim].path, kind});
-            break;
+        if (damage >= 0) {
+            const std::size_t victim = std::size_t(rnd.integer(0, int(sim.tests.size()) - 1));
+            switch (kind) {
+            case ProjectDamage::CutShort: {
+                std::vector<std::uint8_t>& bytes = files[victim].bytes;
+                const std::size_t keep =
+                    kHeaderBytes + kRecordBytes * std::size_t(points / 2) + kRecordBytes / 3;
+                bytes.resize(std::min(bytes.size(), keep));
+                project.damaged.push_back({files[victim].path, kind});
+                break;
+            }
+            case ProjectDamage::NotRawFile:
+                files[victim].bytes = textBytes("检测记录\n桩号: " + name + "\n备注: 第二天复测\n");
+                project.damaged.push_back({files[victim].path, kind});
+                break;
+            case ProjectDamage::Empty:
+                files[victim].bytes.clear();
+                project.damaged.push_back({files[victim].path, kind});
+                break;
+            case ProjectDamage::SeventhProfile:
+            case ProjectDamage::SecondOfPair: {
+                CProfile extra = sim.tests[victim].profile;
+                const std::string designation =
+                    kind == ProjectDamage::SeventhProfile ? std::string("4-5") : [&] {
+                        const std::string& d = sim.profiles[victim];
+                        const std::size_t dash = d.find('-');
+                        return d.substr(dash + 1) + "-" + d.substr(0, dash);
+                    }();
+                extra.setMemberName(name + " " + designation + "剖面");
+                files.push_back(
+                    {folder + "/" + extra.memberName() + extension, serializeProfile(extra)});
+                project.damaged.push_back({files.back().path, kind});
+                break;
+            }
+            }
         }
-        case ProjectDamage::NotRawFile:
-            project.files[victim].bytes =
-                textBytes("检测记录\n桩号: " + name + "\n备注: 第二天复测\n");
-            project.damaged.push_back({project.files[victim].path, kind});
-            break;
-        case ProjectDamage::Empty:
-            project.files[victim].bytes.clear();
-            project.damaged.push_back({project.files[victim].path, kind});
-            break;
-        case ProjectDamage::SeventhProfile:
-        case ProjectDamage::SecondOfPair: {
-            CProfile extra = sim.tests[victim - first].profile;
-            const std::string designation =
-                kind == ProjectDamage::SeventhProfile ? std::string("4-5") : [&] {
-                    const std::string& d = sim.profiles[victim - first];
-                    const std::size_t dash = d.find('-');
-                    return d.substr(dash + 1) + "-" + d.substr(0, dash);
-                }();
-            extra.setMemberName(name + " " + designation + "剖面");
-            project.files.push_back(
-                {folder + "/" + extra.memberName() + extension, serializeProfile(extra)});
-            project.damaged.push_back({project.files.back().path, kind});
-            break;
-        }
-        }
+        for (SimulatedProjectFile& f : files)
+            if (!sink(std::move(f)))
+                return project;
     }
     return project;
 }

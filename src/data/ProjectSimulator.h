@@ -13,6 +13,7 @@
 // in ".cs". The same options give the same files, byte for byte.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct ProjectSimulation {
 
 // Options outside their ranges are held at the nearest valid value.
 ProjectSimulation simulateProject(const ProjectSimulationOptions& options = {});
+// The same, each file handed to sink as soon as its pile is made instead of kept (a large
+// project does not fit in memory); the result's files stay empty. A sink that returns false
+// stops the making.
+ProjectSimulation simulateProject(const ProjectSimulationOptions& options,
+                                  const std::function<bool(SimulatedProjectFile&& file)>& sink);
 
 // "截断", "不是原始数据文件", ... for the user.
 const char* projectDamageLabel(ProjectDamage kind);
