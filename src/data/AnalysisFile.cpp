@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <xxhash.h>
 
 #include "AtomicFile.h"
 #include "CProfile.h"
@@ -178,40 +177,24 @@ bool AnalysisRecord::empty() const {
 }
 
 RawFingerprint fingerprintOf(const void* data, std::size_t size) {
-    return {size, XXH3_64bits(data, size)};
+    // The hash covers what a load reads (see FileStamp.h): the header and its records.
+    std::int16_t count = 0;
+    if (size >= kPointCountOffset + sizeof count)
+        std::memcpy(&count, static_cast<const std::uint8_t*>(data) + kPointCountOffset,
+                    sizeof count);
+    const std::uint64_t extent = hashedExtent(size, count);
+    return {size, contentHash(static_cast<const std::uint8_t*>(data), std::size_t(extent))};
+}
+
+RawFingerprint fingerprintOf(const FileStamp& stamp) {
+    return {stamp.size, stamp.hash};
 }
 
 std::optional<RawFingerprint> fingerprintOfFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const std::optional<FileStamp> stamp = stampFile(path);
+    if (!stamp)
         return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    XXH3_state_t* state = XXH3_createState();
-    XXH3_64bits_reset(state);
-    std::vector<char> buffer(1 << 18);
-    std::uint64_t size = 0;
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        XXH3_64bits_update(state, buffer.data(), std::size_t(n));
-        size += std::uint64_t(n);
-    }
-    RawFingerprint f{size, XXH3_64bits_digest(state)};
-    XXH3_freeState(state);
-    ::close(fd);
-    if (!ok)
-        return std::nullopt;
-    return f;
+    return fingerprintOf(*stamp);
 }
 
 std::string analysisPathFor(const std::string& rawPath) {
@@ -405,11 +388,18 @@ std::string followedPath(const std::string& path) {
 
 } // namespace
 
-AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath) {
-    const std::optional<RawFingerprint> raw = fingerprintOfFile(rawPath);
+AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath,
+                             const std::optional<FileStamp>& stamp) {
+    const std::string beside = followedPath(rawPath);
+    // Most raw files have no analysis file: that costs a look, not a second read.
+    struct stat st;
+    if (::stat(analysisPathFor(beside).c_str(), &st) != 0 && errno == ENOENT)
+        return {};
+    const std::optional<RawFingerprint> raw =
+        stamp ? std::optional<RawFingerprint>(fingerprintOf(*stamp)) : fingerprintOfFile(rawPath);
     if (!raw)
         return {};
-    AnalysisLoad load = readAnalysisFile(followedPath(rawPath), *raw);
+    AnalysisLoad load = readAnalysisFile(beside, *raw);
     if (load.applied())
         applyAnalysis(profile, load.record);
     return load;
@@ -454,6 +444,13 @@ ProfileSaveResult writeProfileWithAnalysis(const CProfile& profile, const std::s
     out.rawWritten = true;
     if (raw.isStream())
         return out;
+    // The stamp of what was just written, from the bytes themselves.
+    struct stat st;
+    if (::stat(raw.target().empty() ? rawPath.c_str() : raw.target().c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && std::uint64_t(st.st_size) == bytes.size()) {
+        const RawFingerprint written = fingerprintOf(bytes.data(), bytes.size());
+        out.stamp = FileStamp{written.size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, written.hash};
+    }
     if (analysis) {
         if (WriteResult written = analysis->commit(); !written.ok()) {
             written.message = "数据文件已保存, 但分析文件没有写成: " + written.message;

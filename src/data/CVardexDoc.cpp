@@ -29,11 +29,11 @@ ReadResult CVardexDoc::readSlot(const std::string& path, Slot& slot) {
     slot.profile->recompute(); // not linked yet: no notice
     // The engineer's decisions kept beside the raw file; one that does not belong to it is
     // left out with its warning, and the raw file loads all the same.
-    slot.analysis = loadAnalysisFor(*slot.profile, path);
+    slot.analysis = loadAnalysisFor(*slot.profile, path, result.stamp);
     copyPileFields(slot.analysis.record, slot.extras);
     slot.analysis.record = {};
     slot.path = path;
-    slot.stamp = stampFile(path);
+    slot.stamp = result.stamp;
     slot.id = ++m_lastId;
     slot.profile->setNoticeSink(&m_notifier, slot.id);
     return result;
@@ -593,7 +593,7 @@ WriteResult CVardexDoc::saveProfile(SaveMode mode) {
                                    "文件已被其他程序修改：" + slot.path);
     const ProfileSaveResult saved = writeProfileWithAnalysis(*p, slot.path, slot.extras);
     if (saved.rawWritten)
-        slot.stamp = stampFile(slot.path);
+        slot.stamp = saved.stamp ? saved.stamp : stampFile(slot.path);
     if (!saved.result.ok())
         return saved.result;
     // The history stays: undoing past this point makes the test modified again.

@@ -281,35 +281,40 @@ bool appendNineDigits(std::string& out, double value) {
     int last = 8; // the last digit kept: trailing zeros go, as %g drops them
     while (last > 0 && d[last] == '0')
         --last;
+    // Composed here and appended once.
+    char text[32];
+    char* t = text;
     if (value < 0)
-        out += '-';
+        *t++ = '-';
     if (x < -4) {
-        out += d[0];
+        *t++ = d[0];
         if (last > 0) {
-            out += '.';
-            out.append(d + 1, d + last + 1);
+            *t++ = '.';
+            std::memcpy(t, d + 1, std::size_t(last));
+            t += last;
         }
-        out += 'e';
-        out += '-';
         const int ex = -x;
-        if (ex >= 10)
-            out += char('0' + ex / 10);
-        else
-            out += '0';
-        out += char('0' + ex % 10);
-        return true;
-    }
-    if (x >= 0) {
-        out.append(d, d + x + 1);
+        *t++ = 'e';
+        *t++ = '-';
+        *t++ = char('0' + ex / 10);
+        *t++ = char('0' + ex % 10);
+    } else if (x >= 0) {
+        std::memcpy(t, d, std::size_t(x + 1));
+        t += x + 1;
         if (last > x) {
-            out += '.';
-            out.append(d + x + 1, d + last + 1);
+            *t++ = '.';
+            std::memcpy(t, d + x + 1, std::size_t(last - x));
+            t += last - x;
         }
-        return true;
+    } else {
+        *t++ = '0';
+        *t++ = '.';
+        for (int k = 0; k < -x - 1; ++k)
+            *t++ = '0';
+        std::memcpy(t, d, std::size_t(last + 1));
+        t += last + 1;
     }
-    out += "0.";
-    out.append(std::size_t(-x - 1), '0');
-    out.append(d, d + last + 1);
+    out.append(text, std::size_t(t - text));
     return true;
 }
 

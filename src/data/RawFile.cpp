@@ -16,6 +16,7 @@
 
 #include "AtomicFile.h"
 #include "CProfile.h"
+#include "FileStamp.h"
 #include "LargePages.h"
 #include "TextFormat.h"
 
@@ -243,7 +244,9 @@ private:
 
 class FileRecords : public RecordBytes {
 public:
-    FileRecords(int fd, bool stream) : m_fd(fd), m_stream(stream) {}
+    // hash, when given, takes every record byte read.
+    FileRecords(int fd, bool stream, ContentHasher* hash = nullptr)
+        : m_fd(fd), m_stream(stream), m_hash(hash) {}
     std::pair<const std::uint8_t*, std::size_t> next(std::size_t want) override {
         if (m_error || want == 0)
             return {nullptr, 0};
@@ -257,6 +260,8 @@ public:
             return {nullptr, 0};
         }
         m_read += static_cast<std::size_t>(got);
+        if (m_hash)
+            m_hash->add(m_buffer.get(), static_cast<std::size_t>(got));
         return {m_buffer.get(), static_cast<std::size_t>(got)};
     }
     int error() const override { return m_error; }
@@ -283,6 +288,7 @@ public:
 private:
     int m_fd;
     bool m_stream;
+    ContentHasher* m_hash;
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_read = 0;
@@ -564,8 +570,24 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
     std::optional<std::size_t> size;
     if (!stream && st.st_size >= got)
         size = static_cast<std::size_t>(st.st_size);
-    FileRecords records(fd, stream);
-    return parseImpl(profile, head, static_cast<std::size_t>(got), size, records, path);
+    // A regular file is stamped from the bytes read here, so a load reads it once.
+    std::optional<ContentHasher> hash;
+    if (!stream) {
+        hash.emplace();
+        hash->add(head, static_cast<std::size_t>(got));
+    }
+    FileRecords records(fd, stream, hash ? &*hash : nullptr);
+    ReadResult result =
+        parseImpl(profile, head, static_cast<std::size_t>(got), size, records, path);
+    if (result.loaded && hash && !records.error()) {
+        FileStamp stamp;
+        stamp.size = static_cast<std::uint64_t>(st.st_size);
+        stamp.modifiedSeconds = st.st_mtim.tv_sec;
+        stamp.modifiedNanoseconds = st.st_mtim.tv_nsec;
+        stamp.hash = hash->finish();
+        result.stamp = stamp;
+    }
+    return result;
 }
 
 std::vector<std::uint8_t> serializeProfile(const CProfile& profile) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileStamp.h"
 #include "ProfileHeader.h"
 #include "WriteResult.h"
 
@@ -47,6 +48,8 @@ struct FileIssue {
 struct ReadResult {
     bool loaded = false; // the profile was filled (possibly with warnings)
     std::vector<FileIssue> problems;
+    // A regular file read whole: its size, time and hash as read (see FileStamp.h).
+    std::optional<FileStamp> stamp;
 
     bool refused() const { return !loaded; }
     bool has(FileProblem kind) const;
