@@ -315,7 +315,19 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
         return out;
     if (options.pick)
         pickProfiles(doc, pickTargets, pickNames, inputs, entry, out);
-    entry.result = analysePile(profiles, options.settings);
+    // The engineer's decisions kept in the analysis files: each line's severity by hand, and
+    // the pile's settings, velocity critical value and class.
+    const std::vector<PileProfileInput> decided = doc.pileInputs();
+    for (std::size_t j = 0; j < decided.size() && j < profiles.size(); ++j)
+        profiles[j].overrides = decided[j].overrides;
+    PileSettings settings = options.criteria.over(doc.pileSettings());
+    if (checkPileSettings(settings)) {
+        settings = options.criteria.over(PileSettings{});
+        entry.warnings.push_back(
+            "桩 " + doc.pileName() +
+            " 分析文件中的设置与给出的判据不能同用，按默认设置加给出的判据分析");
+    }
+    entry.result = analysePile(profiles, settings, doc.pileDecisions());
     if (report && !cancelled(cancel)) {
         ReportRenderer renderer(&doc, *report,
                                 ReportPileSource::of(std::make_shared<PileResult>(entry.result)));
@@ -379,6 +391,30 @@ std::vector<PlannedPile> planPiles(const PileGroups& groups, const std::vector<F
 }
 
 } // namespace
+
+bool PileCriteria::empty() const {
+    return !lowVelocity && !coreVelocity && !runLines && !obviousRatio && !severeRatio &&
+           !obviousDb && !severeDb;
+}
+
+PileSettings PileCriteria::over(const PileSettings& base) const {
+    PileSettings s = base;
+    if (lowVelocity)
+        s.lowVelocity = lowVelocity;
+    if (coreVelocity)
+        s.coreVelocity = coreVelocity;
+    if (runLines)
+        s.runLines = *runLines;
+    if (obviousRatio)
+        s.obviousRatio = *obviousRatio;
+    if (severeRatio)
+        s.severeRatio = *severeRatio;
+    if (obviousDb)
+        s.obviousDb = *obviousDb;
+    if (severeDb)
+        s.severeDb = *severeDb;
+    return s;
+}
 
 std::string safeFileName(const std::string& name) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };

@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@
 #include "PileAnalysis.h"
 
 namespace vardex {
+
+// Criteria given for every pile, laid over each pile's own settings (the engineer's from its
+// analysis files, else the defaults): a criterion not given leaves the pile's as it is.
+struct PileCriteria {
+    std::optional<double> lowVelocity, coreVelocity; // km/s
+    std::optional<int> runLines;
+    std::optional<double> obviousRatio, severeRatio, obviousDb, severeDb;
+    bool empty() const;
+    PileSettings over(const PileSettings& base) const;
+};
 
 struct BatchOptions {
     std::string folder;     // the project's folder (as the user gave it)
@@ -50,7 +61,9 @@ struct BatchOptions {
     // picked by hand keep their sound times); the picked files, each with its analysis
     // file, go to OUTDIR/<folder>/<file name>, never over an input, and are what is analysed.
     bool pick = false;
-    PileSettings settings; // the criteria, the same for every pile
+    // Laid over each pile's own settings; when that gives settings that cannot be used
+    // together, the criteria are laid over the defaults instead, with a warning.
+    PileCriteria criteria;
     // The print settings file of the reports; empty: the program's, as the window prints.
     std::string printSettingsFile;
 };

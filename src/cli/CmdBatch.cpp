@@ -151,14 +151,14 @@ int runBatchCommand(Args& args) {
         } else if (opt == "--pick") {
             options.pick = true;
         } else {
-            takePileSetting(opt, args, options.settings);
+            takePileSetting(opt, args, options.criteria);
         }
     }
     if (!folder)
         usageError("缺少文件夹 DIR");
     if (!out || out->empty())
         usageError("缺少 -o OUTDIR");
-    checkPileSettingsOrExit(options.settings);
+    settingsOrExit(options.criteria);
     options.folder = *folder;
     options.output = *out;
 
@@ -229,6 +229,7 @@ const Command& batchCommand() {
              "summary.xlsx（工作表 桩、缺陷区、未分析的文件）。损坏或多余的文件不会中止分析。",
              "在终端上 stderr 显示进度条（数量和剩余时间）。Ctrl+C 中断：不再开始新的桩，",
              "已写完的报告保留，汇总不写出，不留下写了一半的文件。",
+             "判据选项加在各桩分析文件中保存的设置（窗口中的分析设置）之上，没有时加在默认值之上。",
              "退出码: 0 全部桩已分析，3 有文件未分析（原因见 stderr 和汇总），1 输入文件夹",
              "不存在或输出无法写出，2 用法错误，130 被中断。"},
             {"vardex-cli batch examples -o out/batch --jobs 2"},

@@ -11,7 +11,6 @@
 #include "Command.h"
 #include "InfoMembers.h"
 #include "LoadedFile.h"
-#include "PileGrouping.h"
 #include "PileJson.h"
 #include "PileOptions.h"
 #include "PileTexts.h"
@@ -29,6 +28,8 @@ std::string pileText(const PileResult& r, const std::vector<std::string>& fileWa
     };
     line("桩号", r.pile.empty() ? std::string("—") : r.pile);
     line("建议类别", classLabel(r.suggestedClass));
+    if (r.classSetByHand)
+        line("判定类别", std::string(classLabel(r.finalClass)) + "（人工判定）");
     line("判定依据", verdictBasisText(r));
     line("声速临界值", velocityCriticalText(r));
 
@@ -82,7 +83,7 @@ std::string pileText(const PileResult& r, const std::vector<std::string>& fileWa
 int runPile(Args& args) {
     std::vector<std::string> paths;
     bool asJson = false;
-    PileSettings settings;
+    PileCriteria criteria;
     while (!args.done()) {
         if (!args.nextIsOption()) {
             paths.push_back(args.operand("文件"));
@@ -92,27 +93,20 @@ int runPile(Args& args) {
         if (opt == "--json")
             asJson = true;
         else
-            takePileSetting(opt, args, settings);
+            takePileSetting(opt, args, criteria);
     }
     if (paths.empty())
         usageError("缺少文件");
-    if (int(paths.size()) > kMaxPileProfiles)
-        usageError(strprintf("一根桩最多 %d 个剖面，给出了 %d 个文件", kMaxPileProfiles,
-                             int(paths.size())));
-    checkPileSettingsOrExit(settings);
+    settingsOrExit(criteria);
 
-    std::vector<LoadedFile> files;
-    std::vector<PileProfileInput> inputs;
-    std::vector<std::string> fileWarnings;
-    files.reserve(paths.size());
-    for (const std::string& path : paths) {
-        files.push_back(loadFile(path));
-        for (const std::string& w : files.back().warnings)
-            fileWarnings.push_back(w); // the reader names the file
-    }
-    for (const LoadedFile& f : files)
-        inputs.push_back({&f.profile(), f.path, {}, {}});
-    const PileResult result = analysePile(inputs, settings);
+    // Loaded as the window loads a pile: the engineer's decisions come from the analysis
+    // files (each line's severity by hand, the settings, v_c and the class), the options
+    // are laid over the settings.
+    const LoadedFile pile = loadPile(paths);
+    const CVardexDoc& doc = *pile.doc;
+    const PileResult result = analysePile(
+        doc.pileInputs(), settingsOrExit(criteria, doc.pileSettings()), doc.pileDecisions());
+    const std::vector<std::string>& fileWarnings = pile.warnings; // the reader names the file
 
     if (asJson) {
         JsonWriter json(stdout);
@@ -157,17 +151,31 @@ const Command& pileCommand() {
     return command;
 }
 
-// info: "pile", the file judged as a pile of one profile.
+namespace {
+
+// The loaded file judged as a pile of one profile, with the engineer's decisions of its
+// analysis file, under the path the command reports (edit's output, say).
+PileResult singleProfilePile(const LoadedFile& file) {
+    std::vector<PileProfileInput> inputs = file.doc->pileInputs();
+    if (!inputs.empty())
+        inputs.front().file = file.path;
+    return analysePile(inputs, file.doc->pileSettings(), file.doc->pileDecisions());
+}
+
+} // namespace
+
+// info: "pile", the file judged as a pile of one profile, with the engineer's decisions of
+// its analysis file.
 void registerPileInfo() {
     infoExtras().push_back(InfoExtra{
         [](JsonWriter& json, const LoadedFile& file) {
             json.key("pile");
-            writePileJson(json, analysePile({{&file.profile(), file.path, {}, {}}}));
+            writePileJson(json, singleProfilePile(file));
         },
         [](std::string& text, const LoadedFile& file) {
             if (!file.profile().isSingleColumn())
                 return; // a member's grid is no pile (its JSON says so in its warnings)
-            const PileResult r = analysePile({{&file.profile(), file.path, {}, {}}});
+            const PileResult r = singleProfilePile(file);
             text += padRight("桩身完整性", 16) + classLabel(r.suggestedClass) + "（单剖面）\n";
         }});
 }

@@ -1,7 +1,8 @@
 // vardex-cli report FILE... -o OUT.pdf [--settings INI]: the printed test report of one raw
 // data file as a PDF, drawn by the same page renderer as the window's print and preview.
-// Several files are the profiles of one pile, in the order given: the report prints every
-// profile's abnormal points and gains the pile's 桩身完整性分析 pages.
+// Several files are the profiles of one pile, loaded as the window loads them (with the
+// engineer's decisions from their analysis files): the report gains its 桩身完整性分析
+// pages.
 // The texts of the cover and the report page, the header, footer and page numbers come
 // from the print settings: the program's "printini.ini" (as the window uses it), or the
 // file --settings names. `info` gains reportPageCount from here.
@@ -9,16 +10,13 @@
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CVardexDoc.h"
 #include "Command.h"
 #include "Drawing.h"
 #include "InfoMembers.h"
-#include "LoadedFile.h"
 #include "PrintSettings.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
@@ -71,15 +69,13 @@ int runReport(Args& args) {
     }
     if (paths.empty())
         usageError("缺少文件");
-    if (int(paths.size()) > CVardexDoc::kMaxProfiles)
-        usageError(strprintf("一根桩最多 %d 个剖面，给出了 %d 个文件", CVardexDoc::kMaxProfiles,
-                             int(paths.size())));
     if (!out)
         usageError("缺少 -o OUT.pdf");
+    if (int(paths.size()) > CVardexDoc::kMaxProfiles)
+        usageError(strprintf("一根桩最多 %d 个剖面文件，给出了 %d 个", CVardexDoc::kMaxProfiles,
+                             int(paths.size())));
 
-    LoadedFile file = loadFile(paths.front());
-    for (std::size_t k = 1; k < paths.size(); ++k)
-        addProfileFile(file, paths[k]);
+    LoadedFile file = loadPile(paths);
     PrintSettings settings = PrintSettings::program();
     if (settingsFile) {
         if (const std::string why = notASettingsFile(*settingsFile); !why.empty())
@@ -99,16 +95,17 @@ const Command& reportCommand() {
     static const Command command{
         "report",
         "FILE... -o OUT.pdf [--settings INI]",
-        "检测报告（封面、报告页、统计、异常测点、测点表）的PDF；多个文件为一根桩的各剖面，"
-        "另有桩身完整性分析",
+        "检测报告（封面、报告页、统计、异常测点、测点表）的PDF；几个文件时是一根桩的报告",
         {
             {"--output", "OUT.pdf", "写出的 PDF 文件；必需", "-o"},
             {"--settings", "INI",
              "打印参数文件（封面和报告页的文字、页眉、页脚、页码）；"
              "默认是程序旁的 printini.ini，与窗口的打印相同"},
         },
-        {"多个文件（最多 6 个）按给出的顺序为一根桩的各剖面：报告列出各剖面的异常测点，"
-         "并在其后加上桩身完整性分析（深度曲线、各剖面统计、判定和依据，判据取默认值）。"},
+        {"几个文件是一根桩的各个剖面（最多 6 个，按给出的顺序）：报告在统计页之后加上",
+         "桩身完整性分析页（深度曲线、各剖面统计、桩身完整性类别及其依据）；",
+         "工程师在窗口中的判定（异常程度、判定类别、声速临界值、分析设置）从各文件的",
+         "分析文件（NAME.CS.vardex）读入"},
         {"vardex-cli report examples/demo-pile.CS -o out/report.pdf"},
         runReport,
     };

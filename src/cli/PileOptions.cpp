@@ -56,29 +56,31 @@ std::vector<Option> pileSettingOptions() {
     };
 }
 
-bool takePileSetting(const std::string& opt, Args& args, PileSettings& s) {
+bool takePileSetting(const std::string& opt, Args& args, PileCriteria& c) {
     if (opt == "--low-velocity")
-        s.lowVelocity = parseSetting(args.value(), opt, 0, 20, " km/s");
+        c.lowVelocity = parseSetting(args.value(), opt, 0, 20, " km/s");
     else if (opt == "--core-velocity")
-        s.coreVelocity = parseSetting(args.value(), opt, 0, 20, " km/s");
+        c.coreVelocity = parseSetting(args.value(), opt, 0, 20, " km/s");
     else if (opt == "--run-lines")
-        s.runLines = int(parseInteger(args.value(), opt, 2, 32767));
+        c.runLines = int(parseInteger(args.value(), opt, 2, 32767));
     else if (opt == "--obvious-ratio")
-        s.obviousRatio = parseSetting(args.value(), opt, 0, 1, "");
+        c.obviousRatio = parseSetting(args.value(), opt, 0, 1, "");
     else if (opt == "--severe-ratio")
-        s.severeRatio = parseSetting(args.value(), opt, 0, 1, "");
+        c.severeRatio = parseSetting(args.value(), opt, 0, 1, "");
     else if (opt == "--obvious-db")
-        s.obviousDb = parseSetting(args.value(), opt, 0, 100, " dB");
+        c.obviousDb = parseSetting(args.value(), opt, 0, 100, " dB");
     else if (opt == "--severe-db")
-        s.severeDb = parseSetting(args.value(), opt, 0, 100, " dB");
+        c.severeDb = parseSetting(args.value(), opt, 0, 100, " dB");
     else
         return false;
     return true;
 }
 
-void checkPileSettingsOrExit(const PileSettings& settings) {
-    if (std::optional<std::string> why = checkPileSettings(settings))
+PileSettings settingsOrExit(const PileCriteria& criteria, const PileSettings& base) {
+    const PileSettings s = criteria.over(base);
+    if (std::optional<std::string> why = checkPileSettings(s))
         usageError(*why);
+    return s;
 }
 
 } // namespace vardex::cli

@@ -32,8 +32,8 @@ namespace {
 
 // The command table: one row per command, in the order `--help` lists them.
 const Command& (*const kCommands[])() = {
-    infoCommand,      pointsCommand, editCommand,   pickCommand, simulateCommand, waveCommand,
-    waveTrainCommand, reportCommand, exportCommand, pileCommand, batchCommand,
+    infoCommand,      pointsCommand, editCommand,   pickCommand,   simulateCommand, waveCommand,
+    waveTrainCommand, reportCommand, curvesCommand, exportCommand, pileCommand,     batchCommand,
 };
 
 // Keys that later layers add to `info` (see InfoExtra in InfoMembers.h) are registered here.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CVardexDoc.h"
 #include "CliRunner.h"
 #include "PileAnalysis.h"
 #include "PileFiles.h"
@@ -222,4 +223,57 @@ TEST(CliPile, RefusesWhatCannotBeOnePile) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// What the engineer decided in the window, kept in the analysis files, is what `pile` and
+// `batch` judge by: a line's severity by hand, a class by hand; the criteria options are laid
+// over the settings kept there.
+TEST(CliPile, TheEngineersDecisionsInTheAnalysisFilesCount) {
+    TempDir dir;
+    const Pile pile = writtenPile(dir, 3, 6);
+    const PileResult computed = pile.analyse();
+    {
+        CVardexDoc doc;
+        for (const std::string& path : pile.paths)
+            ASSERT_FALSE(doc.addProfile(path).refused());
+        // A sound line of the first profile judged severe, the class set to II by hand, and a
+        // run of two lines for continuity.
+        int sound = 0;
+        while (computed.profiles[0].lines[std::size_t(sound)].severity != LineSeverity::None)
+            ++sound;
+        ASSERT_TRUE(doc.setLineOverride(0, sound, LineSeverity::Severe));
+        ASSERT_TRUE(doc.setPileFinalClass(PileClass::II));
+        PileSettings kept = doc.pileSettings();
+        kept.runLines = 2;
+        ASSERT_TRUE(doc.setPileSettings(kept));
+        for (int i = 0; i < doc.profileCount(); ++i)
+            ASSERT_TRUE(doc.saveProfileAt(i).ok());
+        std::vector<PileProfileInput> inputs = doc.pileInputs();
+        for (std::size_t j = 0; j < inputs.size(); ++j)
+            EXPECT_EQ(inputs[j].file, pile.paths[j]);
+    }
+    std::vector<std::string> args{"pile"};
+    args.insert(args.end(), pile.paths.begin(), pile.paths.end());
+    args.insert(args.end(), {"--json", "--obvious-db", "5"});
+    CliResult r = runCli(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QJsonObject json = r.json().object();
+    EXPECT_EQ(json["class"].toString(), QStringLiteral("II"));
+    EXPECT_EQ(json["settings"].toObject()["runLines"].toInt(), 2);       // kept
+    EXPECT_EQ(json["settings"].toObject()["obviousDb"].toDouble(), 5.0); // given
+    bool overridden = false;
+    for (const QJsonValue& z : json["reasons"].toArray())
+        overridden = overridden || z.toObject()["overridden"].toBool();
+    EXPECT_TRUE(overridden);
+
+    r = runCli({"batch", dir.file("p"), "-o", dir.file("out")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string csv = slurp(dir.file("out/summary.csv"));
+    EXPECT_NE(csv.find(",24#桩,3,"), std::string::npos) << csv;
+    const QJsonObject summary =
+        QJsonDocument::fromJson(QByteArray::fromStdString(slurp(dir.file("out/summary.json"))))
+            .object();
+    const QJsonObject first = summary["piles"].toArray()[0].toObject();
+    EXPECT_EQ(first["class"].toString(), QStringLiteral("II"));
+    EXPECT_EQ(first["settings"].toObject()["runLines"].toInt(), 2);
 }
