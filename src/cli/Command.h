@@ -35,5 +35,7 @@ const Command& waveTrainCommand();
 const Command& reportCommand();
 const Command& curvesCommand();
 const Command& exportCommand();
+const Command& pileCommand();
+const Command& batchCommand();
 
 } // namespace vardex::cli

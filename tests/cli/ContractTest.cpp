@@ -210,7 +210,8 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
                                                   "edit",       "simulate",
                                                   "pick",       "wave",
                                                   "wavetrain",  "report",
-                                                  "export",     "curves"};
+                                                  "export",     "curves",
+                                                  "pile",       "batch"};
     auto isWordChar = [](char ch) {
         return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
     };
