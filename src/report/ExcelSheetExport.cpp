@@ -8,6 +8,7 @@
 #include "CVardexDoc.h"
 #include "ExcelAutomation.h"
 #include "InputBlocker.h"
+#include "PileAnalysis.h"
 #include "PointFields.h"
 #include "TextFormat.h"
 
@@ -162,6 +163,61 @@ WriteResult exportExcelSheet(CVardexDoc& doc, ExcelApplication* excel,
                 if (!cell || !cell->setNumberFormat(numberFormat(f.decimals, true)))
                     return failed("Range.NumberFormat");
             }
+        }
+    }
+
+    // A pile of several profiles: a second sheet with every line of every profile, as the
+    // pile's analysis judges it with the engineer's decisions.
+    if (doc.profileCount() >= 2) {
+        InputBlocker blockInput;
+        const PileResult pile = doc.analysePile();
+        std::shared_ptr<ExcelWorksheet> lines = worksheets->addLast();
+        if (!lines)
+            return failed("Worksheets.Add");
+        if (!lines->setName(kExcelPileSheetName))
+            return failed("Worksheet.Name");
+        std::shared_ptr<ExcelRange> at = lines->cells();
+        if (!at)
+            return failed("Worksheet.Cells");
+        static const char* const kTitles[] = {"剖面",     "测点",        "深度(m)",   "声速(km/s)",
+                                              "波幅(dB)", "PSD(us^2/m)", "主频(kHz)", "声速异常",
+                                              "波幅异常", "异常程度",    "人工判定"};
+        constexpr int kColumns = int(sizeof kTitles / sizeof kTitles[0]);
+        for (int k = 0; k < kColumns; ++k)
+            if (!at->setItem(1, k + 1, kTitles[k]))
+                return failed("Cells.Item");
+        // Decimals of the numbers' columns (3 to 7), as the table shows them.
+        static constexpr int kDecimals[] = {2, 3, 2, 2, 2};
+        auto number = [&](int row, int column, double value) {
+            return std::isfinite(value) ? at->setItem(row, column, sheetNumber(value))
+                                        : at->setItem(row, column, "--");
+        };
+        int row = 2;
+        for (const PileProfileResult& profile : pile.profiles) {
+            for (const PileLine& line : profile.lines) {
+                const bool ok = at->setItem(row, 1, profile.name) &&
+                                at->setItem(row, 2, double(line.point)) &&
+                                number(row, 3, line.depth) &&
+                                (line.hasArrival ? number(row, 4, line.velocity)
+                                                 : at->setItem(row, 4, "无首波")) &&
+                                number(row, 5, line.amplitude) && number(row, 6, line.psd) &&
+                                number(row, 7, line.frequency) &&
+                                at->setItem(row, 8, line.velocityAbnormal ? "是" : "") &&
+                                at->setItem(row, 9, line.amplitudeAbnormal ? "是" : "") &&
+                                at->setItem(row, 10, severityLabel(line.severity)) &&
+                                at->setItem(row, 11, line.overridden ? "是" : "");
+                if (!ok)
+                    return failed("Cells.Item");
+                ++row;
+            }
+        }
+        for (int k = 0; k < 5 && row > 2; ++k) {
+            std::shared_ptr<ExcelRange> first = at->item(2, k + 3);
+            std::shared_ptr<ExcelRange> column = first ? first->resize(row - 2, 1) : nullptr;
+            if (!column)
+                return failed("Range.Resize");
+            if (!column->setNumberFormat(numberFormat(kDecimals[k], false)))
+                return failed("Range.NumberFormat");
         }
     }
 

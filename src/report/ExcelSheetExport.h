@@ -21,10 +21,15 @@ class ExcelApplication;
 }
 
 inline constexpr const char* kExcelSheetName = "非金属超声波探伤仪数据分析结果";
+// The second sheet of a pile of several profiles: one row per line of every profile.
+inline constexpr const char* kExcelPileSheetName = "各剖面测线";
 
 // The temporary folder + the sheet's name + ".xlsx".
 std::string defaultExcelSheetPath();
 
+// A pile of several profiles adds a second sheet, kExcelPileSheetName, with one row per line of
+// every profile (depth, velocity, amplitude, PSD, frequency, the abnormal marks and the
+// severity with the engineer's decisions).
 // excel: the application, null when it could not be created (NoService, "创建Excel服务失败!").
 // Without a profile the workbook holds the renamed, empty sheet. A failed call gives
 // CallFailed with the call's name, a failed save why the file could not be written.

@@ -9,10 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "CVardexDoc.h"
 #include "ExcelSheetExport.h"
 #include "InputBlocker.h"
 #include "OfficeRecorder.h"
 #include "OfficeSample.h"
+#include "PileFolder.h"
+#include "TempDir.h"
 
 using namespace vardex;
 using namespace vardex::fixtures;
@@ -191,4 +194,38 @@ TEST(ExcelExport, AFailedCallEndsTheExportAndLiftsTheInputBlock) {
         EXPECT_EQ(rec.calls.back().rfind(c.failing, 0), 0u) << "a call was made after the failure";
         EXPECT_FALSE(InputBlocker::isBlocking());
     }
+}
+
+// A pile of several profiles: a second sheet after the first, with a row per line of every
+// profile, the depth and the severity as the pile's analysis gives them.
+TEST(ExcelExport, APileAddsASheetOfEveryProfilesLines) {
+    TempDir dir;
+    PileSimulationOptions options;
+    options.points = 40;
+    const PileFolder folder = writeSimulatedPile(dir, 3, options);
+    ASSERT_EQ(folder.paths.size(), 3u);
+    CVardexDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(folder.paths[0]).loaded);
+    for (std::size_t k = 1; k < folder.paths.size(); ++k)
+        ASSERT_TRUE(doc.addProfile(folder.paths[k]).loaded);
+    const PileResult pile = doc.analysePile();
+
+    OfficeRecorder rec;
+    RecordedExcelApplication excel(rec);
+    ASSERT_TRUE(exportExcelSheet(doc, &excel, kTarget).ok());
+    auto at = [&](const std::string& call) {
+        return std::find(rec.calls.begin(), rec.calls.end(), call) - rec.calls.begin();
+    };
+    const auto n = std::ptrdiff_t(rec.calls.size());
+    const auto added = at("Worksheets.Add(After:=Worksheets(Worksheets.Count))");
+    ASSERT_LT(added, n);
+    EXPECT_EQ(rec.calls[std::size_t(added) + 1],
+              std::string("Worksheet.Name = \"") + kExcelPileSheetName + "\"");
+    // Rows 2 .. 121: three profiles of 40 lines, in profile order.
+    const PileLine& last = pile.profiles.back().lines.back();
+    EXPECT_LT(at("Cells.Item(121, 1) = \"" + pile.profiles.back().name + "\""), n);
+    EXPECT_LT(at("Cells.Item(121, 2) = " + std::to_string(last.point)), n);
+    EXPECT_LT(at(std::string("Cells.Item(121, 10) = \"") + severityLabel(last.severity) + "\""), n);
+    EXPECT_EQ(at("Cells.Item(122, 1) = \"" + pile.profiles.back().name + "\""), n);
+    EXPECT_EQ(rec.calls.back(), "Workbook.SaveAs(\"" + kTarget + "\")");
 }
