@@ -1,4 +1,5 @@
 #include "CMainFrame.h"
+#include "BatchCommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -230,6 +231,15 @@ void CMainFrame::createActions() {
     redo->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::Redo)));
     autoPick->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::AutoPick)));
 
+    QAction* batch =
+        addCommand(cmd::BatchAnalysis, QStringLiteral("批量分析..."),
+                   QStringLiteral("分析一个文件夹中所有桩的全部剖面，写出汇总表和报告\n批量分析"));
+    on(batch, [this, self] {
+        const QString current = QString::fromStdString(m_doc.currentPath());
+        batchAnalysisCommand(self,
+                             current.isEmpty() ? QString() : QFileInfo(current).absolutePath());
+    });
+
     QAction* word = addCommand(cmd::ExportWord, QStringLiteral("数据导入WORD"),
                                QStringLiteral("把检测结果导入WORD文档\n数据导入WORD"));
     on(word, [this, self] { exportWordCommand(self, m_doc); });
@@ -313,6 +323,8 @@ void CMainFrame::createMenus() {
     tools->addAction(m_commands[cmd::ExportExcel]);
     tools->addSeparator();
     tools->addAction(m_commands[cmd::AutoPick]);
+    tools->addSeparator();
+    tools->addAction(m_commands[cmd::BatchAnalysis]);
 
     QMenu* view = popup(QStringLiteral("查看(&V)"));
     view->setObjectName(QStringLiteral("menuView"));

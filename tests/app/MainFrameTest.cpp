@@ -104,7 +104,7 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
                           FileExportPdf, FilePrintSetup, 0, -1, 0, AppExit}));
     EXPECT_EQ(itemNumbers(popups[1]->menu()), (std::vector<int>{EditUndo, EditRedo}));
     EXPECT_EQ(itemNumbers(popups[2]->menu()),
-              (std::vector<int>{ExportWord, 0, ExportExcel, 0, AutoPick}));
+              (std::vector<int>{ExportWord, 0, ExportExcel, 0, AutoPick, 0, BatchAnalysis}));
     EXPECT_EQ(itemNumbers(popups[3]->menu()), (std::vector<int>{ViewToolbar, ViewStatusBar}));
     EXPECT_EQ(itemNumbers(popups[4]->menu()),
               (std::vector<int>{AppAbout, HelpFinder, Calculator, Feedback, CompanyWebsite}));
@@ -137,6 +137,7 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
         {EditUndo, "撤销\tCtrl+Z", QKeySequence("Ctrl+Z")},
         {EditRedo, "重做\tCtrl+Y", QKeySequence("Ctrl+Y")},
         {AutoPick, "自动判读首波...", {}},
+        {BatchAnalysis, "批量分析...", {}},
     };
     for (const Item& item : items) {
         QAction* a = frame.commandAction(item.id);
