@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "AnalysisFile.h"
 #include "AutoPicker.h"
 #include "CProfile.h"
+#include "IndependentTraces.h"
 #include "PickerTestWaves.h"
 #include "Simulator.h"
 
@@ -186,6 +188,76 @@ TEST(AutoPicker, AccuracyOnTheTestSet) {
                     names[b], pct(bands[b].hit, bands[b].n), pct(bands[b].flagged, bands[b].miss),
                     bands[b].n);
     std::printf("noise only: %.1f %% no signal (%d traces)\n", pct(noiseNoSignal, noise), noise);
+
+    EXPECT_GE(pct(bands[0].hit, bands[0].n), 99.0);
+    EXPECT_GE(pct(bands[1].hit, bands[1].n), 95.0);
+    EXPECT_GE(pct(bands[2].hit, bands[2].n), 60.0);
+    EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 80.0);
+    EXPECT_GE(pct(noiseNoSignal, noise), 95.0);
+}
+
+// The same bounds on a second set made apart from the first (tests/support/IndependentTraces.h):
+// other wavelets, coloured noise, coda and later arrivals, the ratio drawn anywhere within each
+// band. Printed as class × band, then the wavelet shapes × band, to read a failure by.
+TEST(AutoPicker, AccuracyOnIndependentTraces) {
+    using namespace vardex::fixtures;
+    const std::vector<KnownTrace> set = makeKnownTraceSet(0xC0FFEE17, 300);
+    struct Cell {
+        int n = 0, hit = 0, miss = 0, flagged = 0;
+        void add(bool hit, bool flagged) {
+            ++n;
+            if (hit) {
+                ++this->hit;
+            } else {
+                ++miss;
+                this->flagged += flagged;
+            }
+        }
+    };
+    constexpr int kBands = int(std::size(kSnrBands));
+    std::map<std::pair<int, int>, Cell> byKind;
+    std::map<std::pair<std::string, int>, Cell> byShape;
+    Cell bands[kBands];
+    int noise = 0, noiseNoSignal = 0;
+    for (const KnownTrace& t : set) {
+        const WavePick p = pickWave(t.wave.data());
+        if (t.onset < 0) {
+            ++noise;
+            noiseNoSignal += p.status == PickStatus::NoSignal;
+            continue;
+        }
+        const bool hit = p.status != PickStatus::NoSignal &&
+                         std::fabs(p.sample - t.onset) <= tolerance(t.period, t.snrDb);
+        const bool flagged = p.status != PickStatus::Picked;
+        byKind[{int(t.kind), t.band}].add(hit, flagged);
+        byShape[{t.wavelet, t.band}].add(hit, flagged);
+        bands[t.band].add(hit, flagged);
+    }
+    auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 100.0; };
+    auto row = [&](const char* name, auto cellOf) {
+        std::printf("%-13s", name);
+        for (int b = 0; b < kBands; ++b) {
+            const Cell& x = cellOf(b);
+            std::printf("   %5.1f / %5.1f", pct(x.hit, x.n), pct(x.flagged, x.miss));
+        }
+        std::printf("\n");
+    };
+    std::printf("within tolerance %% / flagged share of the misses %%\n%-13s", "class");
+    for (const SnrBand& b : kSnrBands)
+        std::printf("  %15s", b.name);
+    std::printf("\n");
+    for (TraceKind k : kTraceKinds)
+        if (k != TraceKind::NoiseOnly)
+            row(traceKindName(k), [&](int b) -> const Cell& { return byKind[{int(k), b}]; });
+    row("all", [&](int b) -> const Cell& { return bands[b]; });
+    std::printf("noise only: %.1f %% no signal (%d traces)\nby wavelet:\n",
+                pct(noiseNoSignal, noise), noise);
+    std::vector<std::string> shapes;
+    for (const auto& [key, cell] : byShape)
+        if (shapes.empty() || shapes.back() != key.first)
+            shapes.push_back(key.first);
+    for (const std::string& s : shapes)
+        row(s.c_str(), [&](int b) -> const Cell& { return byShape[{s, b}]; });
 
     EXPECT_GE(pct(bands[0].hit, bands[0].n), 99.0);
     EXPECT_GE(pct(bands[1].hit, bands[1].n), 95.0);
