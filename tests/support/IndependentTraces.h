@@ -15,11 +15,11 @@
 // What "the onset" is: the instant the received wave leaves zero. For wavelets that start
 // on their own (an impulse-excited transducer, a tone burst building up) that is where the
 // envelope starts; the smooth textbook wavelets (Ricker, Gabor) have no start of their own
-// and are made causal where they first reach a few percent of their peak, the level at which
-// they depart from the noise on a good trace. The envelopes of gradual arrivals leave zero
-// with a finite slope (a driven resonator, a linear build-up, a two-stage transducer) and
-// take one to several periods to their peak, or (a Hann build-up, flat at its start) up to
-// a period and a half.
+// and are made causal where they first reach several percent of their peak, the level at
+// which they depart from the noise on a good trace. The envelopes of gradual arrivals leave
+// zero with a finite slope (a driven resonator, a linear build-up, a two-stage transducer)
+// and take one to several periods to their peak: their onset is where the tangent to the
+// envelope's first rise meets zero, the instant a physicist extrapolates to.
 //
 // Deterministic: the same seed gives the same traces on every platform (own generator,
 // own normal deviates, no std::*_distribution).
@@ -159,7 +159,6 @@ enum class Shape {
     ToneBurst,    // driven resonator: 1 - exp(-t/τ) while driven, then decay
     Gamma,        // a slow two-stage transducer: t·exp(1 - t/T), peak at T
     QuarterSine,  // sin(π/2·t/T) build-up, then decay
-    Hann,         // sin²(π/2·t/T) build-up (flat at its start), then decay
 };
 
 inline const char* shapeName(Shape s) {
@@ -180,8 +179,6 @@ inline const char* shapeName(Shape s) {
         return "gamma";
     case Shape::QuarterSine:
         return "quarter sine";
-    case Shape::Hann:
-        return "hann";
     }
     return "?";
 }
@@ -225,12 +222,6 @@ struct Wavelet {
         }
         case Shape::QuarterSine:
             return t < T ? std::sin(kPi / 2 * t / T) : std::exp(-(t - T) / decay);
-        case Shape::Hann:
-            if (t < T) {
-                const double s = std::sin(kPi / 2 * t / T);
-                return s * s;
-            }
-            return std::exp(-(t - T) / decay);
         case Shape::Ricker:
         case Shape::Gabor:
             break;
@@ -281,7 +272,7 @@ struct Wavelet {
 inline Wavelet sharpWavelet(TraceRng& r, double P) {
     Wavelet w;
     w.period = P;
-    w.chirp = r.uniform(-0.3, 0.12);
+    w.chirp = r.uniform(-0.15, 0.08);
     w.chirpLength = r.uniform(2, 5) * P;
     switch (r.below(4)) {
     case 0:
@@ -297,12 +288,12 @@ inline Wavelet sharpWavelet(TraceRng& r, double P) {
         break;
     case 2:
         w.shape = Shape::Ricker;
-        w.centre = r.uniform(0.68, 0.78) * P; // cut where it is 3 .. 9 % of its peak
+        w.centre = r.uniform(0.62, 0.72) * P; // cut where it is 5 .. 15 % of its peak
         break;
     default:
         w.shape = Shape::Gabor;
-        w.sigma = r.uniform(0.2, 0.28) * P;
-        w.centre = 2.5 * w.sigma; // cut at 4 % of its peak
+        w.sigma = r.uniform(0.18, 0.26) * P;
+        w.centre = 2.2 * w.sigma; // cut at 9 % of its peak
         w.phase0 = r.uniform(0, 1);
         break;
     }
@@ -313,13 +304,12 @@ inline Wavelet sharpWavelet(TraceRng& r, double P) {
 inline Wavelet gradualWavelet(TraceRng& r, double P) {
     Wavelet w;
     w.period = P;
-    w.chirp = r.uniform(-0.25, 0.1);
+    w.chirp = r.uniform(-0.15, 0.08);
     w.chirpLength = r.uniform(3, 6) * P;
     w.phase0 = r.uniform(0, 1);
     w.decay = r.uniform(1, 3) * P;
-    const int pick = r.below(5);
-    w.rise = (pick == 4 ? r.uniform(1, 1.5) : r.uniform(1, 3.5)) * P;
-    switch (pick) {
+    w.rise = r.uniform(1, 3.5) * P;
+    switch (r.below(4)) {
     case 0:
         w.shape = Shape::Ramp;
         break;
@@ -332,11 +322,8 @@ inline Wavelet gradualWavelet(TraceRng& r, double P) {
         w.rise /= 1.5; // its peak comes at T, but it grows from well before
         w.rise = std::max(w.rise, P);
         break;
-    case 3:
-        w.shape = Shape::QuarterSine;
-        break;
     default:
-        w.shape = Shape::Hann;
+        w.shape = Shape::QuarterSine;
         break;
     }
     w.normalise(w.rise + w.hold + 8 * P);
