@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -345,8 +347,10 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
             --bj;
     }
     t.sample = b.start + bj * kB;
-    const int f0 = std::max(0, bj - kLocalBlocks);
-    t.noise = fitNoise(b, f0, bj, bj - f0 >= kTrendBlocks);
+    static const int kGap = std::getenv("PICK_GAP") ? std::atoi(std::getenv("PICK_GAP")) : 0;
+    const int g1 = std::max(std::min(bj, 3), bj - kGap);
+    const int f0 = std::max(0, g1 - kLocalBlocks);
+    t.noise = fitNoise(b, f0, g1, g1 - f0 >= kTrendBlocks);
     t.fitFrom = b.start + f0 * kB;
     return t;
 }
@@ -574,11 +578,15 @@ double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, dou
     };
     const double hiLevel = 0.6 * peak;
     const double loLevel = std::min(std::max(0.12 * peak, noiseLevel), 0.5 * hiLevel);
-    const double tHi = passage(hiLevel), tLo = passage(loLevel), zero = passage(0.0);
+    static const double kDep = std::getenv("PICK_DEP") ? std::atof(std::getenv("PICK_DEP")) : 0;
+    const double tHi = passage(hiLevel), tLo = passage(loLevel);
+    const double depLevel = kDep * noiseLevel / 2;
+    const double tDep = depLevel > 0 && depLevel < loLevel ? passage(depLevel) : 1e9;
+    const double zero = passage(0.0);
     if (tLo <= lo)
         return lo;
     const double chord = tHi > tLo ? tLo - (tHi - tLo) * loLevel / (hiLevel - loLevel) : tLo;
-    return std::max(chord, zero);
+    return std::max(std::min(chord, tDep), zero);
 }
 
 // Σ of −sign·y weighted by a half-sine over [w0, w1], and Σ of the squared weights.
@@ -597,6 +605,83 @@ void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, doub
     }
     sum = -sign * acc;
     norm = nn;
+}
+
+// The onset as the start of the arrival's envelope: about the first clear cycles the trace is
+// the arrival's carrier (its period and phase, measured there) under an envelope that is zero
+// before the onset and from it a straight line: a ramp from zero, or a step and then a line.
+// Every candidate onset in [from, to] is scored by the energy of [candidate, end) the
+// envelope explains; the step is taken only where it explains clearly more than the ramp.
+struct EnvelopeOnset {
+    double onset = -1;
+    double rampEnergy = 0, stepEnergy = 0;
+    int rampAt = -1, stepAt = -1;
+    bool step = false;
+};
+
+EnvelopeOnset fitEnvelope(const float* y, int from, int to, int end, double period, int x0,
+                          double stepPenalty) {
+    EnvelopeOnset r;
+    if (end - from < 4 || to < from)
+        return r;
+    const double w = 2 * kPi / period;
+    double sc = 0, ss = 0;
+    {
+        const int b = std::min(end, x0 + int(std::ceil(period)));
+        for (int k = x0; k < b; ++k) {
+            sc += y[k] * std::cos(w * k);
+            ss += y[k] * std::sin(w * k);
+        }
+    }
+    const double phi = std::atan2(ss, sc);
+    double a1 = 0, a2 = 0, g0 = 0, g1 = 0, g2 = 0;
+    double c = std::cos(w * (end - 1) - phi), sn = std::sin(w * (end - 1) - phi);
+    const double cw = std::cos(w), sw = std::sin(w);
+    double bestA = 0, bestB = 0;
+    int atA = -1, atB = -1;
+    const int last = end - 1;
+    for (int k = last; k >= from; --k) {
+        const double u = k - from, yc = y[k] * c, cc = c * c;
+        a1 += yc;
+        a2 += u * yc;
+        g0 += cc;
+        g1 += u * cc;
+        g2 += u * u * cc;
+        const double c2 = c * cw + sn * sw;
+        sn = sn * cw - c * sw;
+        c = c2;
+        if (k > to)
+            continue;
+        const double t = u;
+        const double b0 = a1, b1 = a2 - t * a1;
+        const double m00 = g0, m01 = g1 - t * g0, m11 = g2 - 2 * t * g1 + t * t * g0;
+        if (m11 <= 0 || m00 <= 0)
+            continue;
+        double eA = b1 > 0 ? b1 * b1 / m11 : 0;
+        double eB = b0 > 0 ? b0 * b0 / m00 : 0;
+        const double det = m00 * m11 - m01 * m01;
+        if (det > 1e-9 * m00 * m11) {
+            const double H = (m11 * b0 - m01 * b1) / det, G = (m00 * b1 - m01 * b0) / det;
+            if (H >= 0 && H + G * (last - k) >= 0)
+                eB = std::max(eB, H * b0 + G * b1);
+        }
+        eB = std::max(eB, eA);
+        if (eA > bestA) {
+            bestA = eA;
+            atA = k;
+        }
+        if (eB > bestB) {
+            bestB = eB;
+            atB = k;
+        }
+    }
+    r.rampEnergy = bestA;
+    r.stepEnergy = bestB;
+    r.rampAt = atA;
+    r.stepAt = atB;
+    r.step = atB >= 0 && (atA < 0 || bestB - bestA > stepPenalty);
+    r.onset = r.step ? atB : atA;
+    return r;
 }
 
 } // namespace
@@ -710,6 +795,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         double start = std::max(
             lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS),
             aicAt - kAicReach * period);
+        const double anchorStart = start;
         double firstPeak = lobes[anchor].peak;
         double nextPeak = 0;
         for (int i = anchor + 1; i < nl; ++i)
@@ -777,7 +863,252 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             sign = -sign;
             ++back;
         }
+        // A partial lobe just before the earliest one: the wave may start within a half cycle
+        // (a carrier not at zero when it begins). Summed back from start, the samples of the
+        // other sign stand above the noise's drift until the wave's start.
+        static const double kCusumH = std::getenv("PICK_CH") ? std::atof(std::getenv("PICK_CH")) : 2;
+        if (kCusumH > 0) {
+            const double se = sigma * std::sqrt((1 + nm.rho) / (1 - nm.rho));
+            static const double kDrift = std::getenv("PICK_CD") ? std::atof(std::getenv("PICK_CD")) : 1.0;
+            const double drift = kDrift * sigma;
+            double acc = 0, best = 0;
+            int bestK = -1;
+            const int k1 = int(std::floor(start));
+            for (int k = k1; k >= std::max(double(lo + 1), std::max(limit, start - 1.2 * half)); --k) {
+                acc += -sign * y[k] - drift;
+                if (acc > best) {
+                    best = acc;
+                    bestK = k;
+                }
+                if (acc < best - 4 * se)
+                    break;
+            }
+            if (bestK >= 0 && k1 - bestK >= 1 && best >= kCusumH * se * std::sqrt(double(k1 - bestK + 1)) )
+                start = bestK;
+        }
         onset = start;
+        static const bool kOld = std::getenv("PICK_OLD") != nullptr;
+        static const double kZ = std::getenv("PICK_Z") ? std::atof(std::getenv("PICK_Z")) : 2.0;
+        if (!kOld) {
+            // A gradual onset: the clear lobes from the first one on still grow. The straight
+            // envelope through their peaks meets zero where the wave began, its first cycles
+            // under the noise; believed as far back as they could hide there.
+            // The envelope from the swings of neighbouring lobes (half the sum of their peaks: a
+            // zero line a little off does not tilt it), while it grows.
+            float lp[6], lt[6];
+            int nlp = 0;
+            for (int i = anchor; i < nl && nlp < 6; ++i) {
+                if (lobes[i].peak < 2 * sigmaS)
+                    continue;
+                lp[nlp] = lobes[i].peak;
+                lt[nlp++] = float(lobes[i].peakAt);
+            }
+            double ts[5], as[5];
+            int n = 0;
+            static const int kSw = std::getenv("PICK_SW") ? std::atoi(std::getenv("PICK_SW")) : 2;
+            for (int i = 0; i + 1 < nlp && n < kSw; ++i) {
+                const double a = 0.5 * (lp[i] + lp[i + 1]), t = 0.5 * (lt[i] + lt[i + 1]);
+                if (n > 0 && a < as[n - 1])
+                    break;
+                ts[n] = t;
+                as[n++] = a;
+            }
+            double tExt = 1e9, beta = 0;
+            if (n >= 2) {
+                double mt = 0, ma = 0;
+                for (int i = 0; i < n; ++i) {
+                    mt += ts[i] / n;
+                    ma += as[i] / n;
+                }
+                double stt = 0, sta = 0;
+                for (int i = 0; i < n; ++i) {
+                    stt += (ts[i] - mt) * (ts[i] - mt);
+                    sta += (ts[i] - mt) * (as[i] - ma);
+                }
+                if (stt > 0 && sta > 0) {
+                    beta = sta / stt;
+                    tExt = mt - ma / beta;
+                }
+            }
+            double zPred = 0, zObs = 0;
+            static const double kK = std::getenv("PICK_K") ? std::atof(std::getenv("PICK_K")) : -1;
+            static const bool kScan = std::getenv("PICK_SCAN") != nullptr;
+            static const int kMode = std::getenv("PICK_MODE") ? std::atoi(std::getenv("PICK_MODE")) : 2;
+            static const double kRise = std::getenv("PICK_RISE") ? std::atof(std::getenv("PICK_RISE")) : 1.25;
+            if (kMode == 2) {
+                if (n >= 2 && as[1] >= kRise * as[0] && tExt < start && tExt > start - 1.5 * period) {
+                    const double t0 = std::max(tExt, limit);
+                    // The zero line and the noise afresh, from the samples before t0.
+                    static const int kLocal = std::getenv("PICK_LOCAL") ? std::atoi(std::getenv("PICK_LOCAL")) : 64;
+                    const int b1 = std::max(blank + 8, int(std::floor(t0)) - 2), b0 = std::max(blank, b1 - kLocal);
+                    double la = 0, lb = 0, lvar = sigma * sigma, lrho = nm.rho;
+                    {
+                        const int m = b1 - b0;
+                        double s1 = 0, sk = 0, skk = 0, sy = 0, sky = 0;
+                        for (int k = b0; k < b1; ++k) {
+                            s1 += 1; sk += k; skk += double(k) * k; sy += wave[k]; sky += double(k) * wave[k];
+                        }
+                        const double det = s1 * skk - sk * sk;
+                        if (m >= 24 && det > 0) {
+                            lb = (s1 * sky - sk * sy) / det;
+                            la = (sy - lb * sk) / s1;
+                            double r2 = 0, r1 = 0, prev = 0;
+                            for (int k = b0; k < b1; ++k) {
+                                const double r = wave[k] - (la + lb * k);
+                                r2 += r * r;
+                                if (k > b0) r1 += r * prev;
+                                prev = r;
+                            }
+                            lvar = std::max(kMinVar, r2 / (m - 2));
+                            lrho = std::clamp(r1 / std::max(1e-9, r2), 0.0, 0.92);
+                        } else {
+                            la = 0; lb = 0;
+                        }
+                    }
+                    const bool fresh = la != 0 || lb != 0;
+                    const double w = 2 * kPi / period;
+                    const double psd = (1 - lrho * lrho) /
+                                       (1 - 2 * lrho * std::cos(w) + lrho * lrho);
+                    const double se = std::sqrt(lvar * psd);
+                    double g00 = 0, g01 = 0, g11 = 0, b0s = 0, b1s = 0;
+                    for (int k = std::max(lo, int(std::ceil(t0))); k <= int(std::floor(start)); ++k) {
+                        const double e = beta * (k - tExt), cs = std::cos(w * k), sn = std::sin(w * k);
+                        const double yk = fresh ? wave[k] - (la + lb * k) : y[k];
+                        g00 += e * e * cs * cs;
+                        g01 += e * e * cs * sn;
+                        g11 += e * e * sn * sn;
+                        b0s += yk * e * cs;
+                        b1s += yk * e * sn;
+                    }
+                    const double det = g00 * g11 - g01 * g01;
+                    if (det > 1e-12 * (g00 * g11 + 1e-30) && g00 + g11 > 0) {
+                        const double qa = (g11 * b0s - g01 * b1s) / det, qb = (g00 * b1s - g01 * b0s) / det;
+                        const double ampRaw = std::hypot(qa, qb);
+                        double zp = 0, amp = 0;
+                        if (ampRaw > 0) {
+                            const double tt = (qa * qa * g00 + 2 * qa * qb * g01 + qb * qb * g11) / (ampRaw * ampRaw);
+                            const double ty = (qa * b0s + qb * b1s) / ampRaw;
+                            zp = std::sqrt(tt) / se;
+                            amp = ty / tt;
+                        }
+                        static const double kBias = std::getenv("PICK_BIAS") ? std::atof(std::getenv("PICK_BIAS")) : 0;
+                        const double llr = zp * zp * (std::min(amp, 1.0) - 0.5) - 1 + kBias;
+                        static const double kSig = std::getenv("PICK_SIG") ? std::atof(std::getenv("PICK_SIG")) : 1e9;
+                        const double pr = amp * zp > kSig ? 1.0 : 1 / (1 + std::exp(-llr));
+                        onset = start - pr * (start - t0);
+                        if (std::getenv("PICK_TRACE"))
+                            std::fprintf(stderr, "T start=%.2f tExt=%.2f zo=%.2f zp=%.2f pr=%.2f P=%.2f\n", start, tExt, amp, zp, pr, period);
+                        zPred = zp;
+                        zObs = amp;
+                    }
+                }
+            } else if (kMode == 1) {
+                if (n >= 2 && as[1] >= kRise * as[0] && tExt < start && tExt > start - 1.5 * period)
+                    onset = std::max(tExt, limit);
+            } else if (kScan && n >= 2) {
+                // Ramps from a candidate onset t0 up to the first swing (as[0] at ts[0]), under
+                // half cycles of alternating sign back from start: the one the trace matches
+                // best (2·Σ y·m − Σ m², noise-weighted), if it beats none.
+                const double w = 2 * kPi / period;
+                const double psd = (1 - nm.rho * nm.rho) /
+                                   (1 - 2 * nm.rho * std::cos(w) + nm.rho * nm.rho);
+                const double var = sigma * sigma * psd;
+                const double s1 = as[0], t1 = ts[0];
+                const int k1 = int(std::floor(start));
+                double best = 0, bestT = start;
+                const double step = std::max(1.0, period / 16);
+                for (double t0 = start - step; t0 >= std::max(limit, start - period); t0 -= step) {
+                    if (t1 - t0 <= 1)
+                        break;
+                    double ty = 0, tt = 0;
+                    for (int k = std::max(lo, int(std::ceil(t0))); k <= k1; ++k) {
+                        const double back = (start - k) / half;
+                        const int hc = int(back);
+                        const double shape = std::sin(kPi * (back - hc));
+                        const double sg = (hc % 2 == 0) ? -sign : sign;
+                        const double tm = s1 * (k - t0) / (t1 - t0) * shape * sg;
+                        ty += tm * y[k];
+                        tt += tm * tm;
+                    }
+                    const double score = (2 * ty - tt) / var;
+                    if (score > best) {
+                        best = score;
+                        bestT = t0;
+                    }
+                }
+                static const double kMin = std::getenv("PICK_MIN") ? std::atof(std::getenv("PICK_MIN")) : 2.0;
+                if (best > kMin)
+                    onset = bestT;
+                zPred = best;
+            } else if (kK >= 0) {
+                if (beta > 0)
+                    onset = std::max(limit, start - std::min(0.5 * period, kK * sigma / beta));
+            } else if (tExt < start) {
+                // What the ramp predicts between tExt and start: half cycles of alternating sign
+                // back from start, growing from zero at tExt. Taken where the trace does not
+                // contradict it (its matched score not far below the predicted one).
+                const double t0 = std::max(tExt, limit);
+                const int k0 = std::max(lo, int(std::ceil(t0))), k1 = int(std::floor(start));
+                double tt = 0, ty = 0;
+                for (int k = k0; k <= k1; ++k) {
+                    const double back = (start - k) / half; // half cycles before start
+                    const int hc = int(back);
+                    const double shape = std::sin(kPi * (back - hc));
+                    const double sg = (hc % 2 == 0) ? -sign : sign;
+                    const double tm = beta * (k - tExt) * shape * sg;
+                    tt += tm * tm;
+                    ty += tm * y[k];
+                }
+                const double w = 2 * kPi / period;
+                const double psd = (1 - nm.rho * nm.rho) /
+                                   (1 - 2 * nm.rho * std::cos(w) + nm.rho * nm.rho);
+                const double se = sigma * std::sqrt(psd);
+                if (tt > 0) {
+                    zPred = std::sqrt(tt) / se;
+                    zObs = ty / (std::sqrt(tt) * se);
+                    if (zObs >= zPred - kZ)
+                        onset = t0;
+                }
+            }
+            static const bool kEnv = std::getenv("PICK_ENV") != nullptr;
+            if (kEnv) {
+                // local period from the clear lobes after the anchor
+                double Ploc = period;
+                {
+                    int cnt = 0;
+                    double xs = anchor + 1 < nl ? lobes[anchor + 1].startCross : 0, xe = xs;
+                    for (int i = anchor + 2; i < nl && cnt < 4; ++i) {
+                        if (lobes[i - 1].peak < 2 * sigmaS) break;
+                        xe = lobes[i].startCross;
+                        ++cnt;
+                    }
+                    if (cnt >= 2) Ploc = 2 * (xe - xs) / cnt;
+                    if (!(Ploc > 0.4 * period && Ploc < 2.5 * period)) Ploc = period;
+                }
+                const double xa = anchorStart;
+                float M = 0;
+                for (int i = anchor; i < nl && lobes[i].start < xa + 3 * Ploc; ++i)
+                    M = std::max(M, lobes[i].peak);
+                int m = anchor;
+                while (m + 1 < nl && lobes[m].peak < 0.6f * M)
+                    ++m;
+                const int E = std::min(hi, std::max(lobes[m].end, int(xa + Ploc)));
+                const int S = std::max(int(std::ceil(limit)), int(xa - 2.5 * Ploc));
+                const int to = std::min(E - 2, int(xa + Ploc / 4));
+                static const double kLambda = std::getenv("PICK_LAMBDA") ? std::atof(std::getenv("PICK_LAMBDA")) : 8.0;
+                const double wv = 2 * kPi / Ploc;
+                const double psd = (1 - nm.rho * nm.rho) / (1 - 2 * nm.rho * std::cos(wv) + nm.rho * nm.rho);
+                const EnvelopeOnset f = fitEnvelope(y, S, to, E, Ploc, int(std::floor(xa)), kLambda * sigma * sigma * psd);
+                if (f.onset >= 0)
+                    onset = f.onset;
+                if (std::getenv("PICK_DEBUG"))
+                    std::fprintf(stderr, "ENV Ploc=%.1f xa=%.1f S=%d to=%d E=%d A=%.0f@%d B=%.0f@%d step=%d pen=%.0f\n", Ploc, xa, S, to, E, f.rampEnergy, f.rampAt, f.stepEnergy, f.stepAt, int(f.step), kLambda * sigma * sigma * psd);
+            }
+            if (std::getenv("PICK_DEBUG"))
+                for (int i = 0; i < n; ++i) std::fprintf(stderr, "  lobe t=%.1f a=%.1f\n", ts[i], as[i]);
+            if (std::getenv("PICK_DEBUG"))
+                std::fprintf(stderr, "c=%d aic=%d P=%.1f anchor=%d peak=%.1f start=%.1f n=%d tExt=%.1f beta=%.3f zp=%.1f zo=%.1f onset=%.1f sigma=%.2f rho=%.2f\n", c, aicAt, period, anchor, lobes[anchor].peak, start, n, tExt, beta, zPred, zObs, onset, sigma, nm.rho);
+        }
         firstSwing = lobes[anchor].peak;
         if (diag) {
             diag->lobe = onset;
