@@ -306,7 +306,9 @@ inline Wavelet gradualWavelet(TraceRng& r, double P) {
     w.period = P;
     w.chirp = r.uniform(-0.15, 0.08);
     w.chirpLength = r.uniform(3, 6) * P;
-    w.phase0 = r.uniform(0, 1);
+    // A transducer driven from rest: its first motion starts with the envelope, the carrier
+    // near a zero crossing there.
+    w.phase0 = r.uniform(-0.05, 0.1);
     w.decay = r.uniform(1, 3) * P;
     w.rise = r.uniform(1, 3.5) * P;
     switch (r.below(4)) {
