@@ -500,6 +500,61 @@ double lobePeriod(const Lobe* lobes, int nl, int from, float strong) {
     return std::clamp(double(v[nv / 2]), 6.0, 120.0);
 }
 
+// The period about the first clear lobe: from the zero crossings that start the strong lobes
+// (at least a quarter of the largest of the first few) from it on, lobes too weak to count
+// (noise about a crossing, a harmonic's wiggle) joined to their neighbours. 0 when fewer than
+// three crossings are found.
+double localPeriod(const Lobe* lobes, int nl, int anchor) {
+    float most = 0;
+    for (int i = anchor; i < std::min(nl, anchor + 6); ++i)
+        most = std::max(most, lobes[i].peak);
+    const float strong = 0.25f * most;
+    double xs[8];
+    int nx = 0, lastSign = 0;
+    for (int i = anchor; i < nl && nx < 6; ++i) {
+        const Lobe& L = lobes[i];
+        if (L.peak < strong)
+            continue;
+        if (L.sign == lastSign)
+            continue; // the same lobe, split by a weak one
+        // Where it starts: the crossing that ends the lobe before it (the anchor's own start
+        // lies in the noise and is not used).
+        if (i > anchor)
+            xs[nx++] = L.startCross;
+        lastSign = L.sign;
+    }
+    if (nx < 3)
+        return 0;
+    return 2 * (xs[nx - 1] - xs[0]) / (nx - 1);
+}
+
+// The period about the first clear lobe from the widths of the strongest lobes there: twice
+// the mean width of the strongest of the first few lobes after it and of its neighbours as
+// strong as half of it (a short pulse has no more cycles to count). 0 when none is found.
+double widthPeriod(const Lobe* lobes, int nl, int anchor) {
+    static const int kWl = std::getenv("PICK_WL") ? std::atoi(std::getenv("PICK_WL")) : 4;
+    int best = -1;
+    for (int i = anchor + 1; i + 1 < std::min(nl, anchor + kWl); ++i)
+        if (best < 0 || lobes[i].peak > lobes[best].peak)
+            best = i;
+    if (best < 0)
+        return 0;
+    // A lobe's width between its crossings; where the crossing before it lies in the noise
+    // (the first lobe), twice the time from its peak to its end.
+    auto width = [&](int i) {
+        const double end = lobes[i + 1].startCross;
+        return end - lobes[i].startCross;
+    };
+    double sum = width(best);
+    int n = 1;
+    for (int i : {best - 1, best + 1})
+        if (i > anchor && i + 1 < nl && lobes[i].peak >= 0.5f * lobes[best].peak) {
+            sum += width(i);
+            ++n;
+        }
+    return 2 * sum / n;
+}
+
 // The AIC picker on y over [lo, hi): the split into two stationary parts of the least
 // k·log var[lo, k) + (n − k)·log var[k, hi).
 class Aic {
@@ -684,6 +739,115 @@ EnvelopeOnset fitEnvelope(const float* y, int from, int to, int end, double peri
     return r;
 }
 
+// The onset from the first cycles themselves. About the first clear lobe the trace is taken
+// as the arrival's carrier c(k) = cos(w·k − φ) (its period and phase measured there) under an
+// envelope that is zero before the onset t0 and from it grows along a straight line up to the
+// knot K (the first clear lobe's peak), then along another: a ramp from zero, or a step and a
+// ramp. Every candidate t0 in [S, K) is scored by the energy of [S, E) the envelope explains;
+// the step costs `stepPenalty`.
+struct LocalFit {
+    double onset = -1;
+    bool step = false;
+    double score = 0;
+};
+
+LocalFit localOnsetFit(const float* y, int S, int K, int E, double w, double phi,
+                       double stepPenalty) {
+    LocalFit r;
+    const int n = E - S, iK = K - S;
+    if (n < 6 || iK < 2 || iK >= n - 1 || n > kN)
+        return r;
+    double P0[kN + 1], P1[kN + 1], P2[kN + 1], Q0[kN + 1], Q1[kN + 1];
+    P0[0] = P1[0] = P2[0] = Q0[0] = Q1[0] = 0;
+    {
+        double c = std::cos(w * S - phi), sn = std::sin(w * S - phi);
+        const double cw = std::cos(w), sw = std::sin(w);
+        for (int i = 0; i < n; ++i) {
+            const double cc = c * c, yc = y[S + i] * c, u = i;
+            P0[i + 1] = P0[i] + cc;
+            P1[i + 1] = P1[i] + u * cc;
+            P2[i + 1] = P2[i] + u * u * cc;
+            Q0[i + 1] = Q0[i] + yc;
+            Q1[i + 1] = Q1[i] + u * yc;
+            const double c2 = c * cw - sn * sw;
+            sn = sn * cw + c * sw;
+            c = c2;
+        }
+    }
+    // Over (iK, n): the second segment, the same for every t0.
+    const double p0b = P0[n] - P0[iK + 1], p1b = P1[n] - P1[iK + 1], p2b = P2[n] - P2[iK + 1];
+    const double q0b = Q0[n] - Q0[iK + 1], q1b = Q1[n] - Q1[iK + 1];
+    const double g22 = p2b - 2 * iK * p1b + double(iK) * iK * p0b; // Σ r2²
+    const double h2 = q1b - iK * q0b;                               // Σ y r2
+    const double c2b = p1b - iK * p0b;                              // Σ (u − iK) c², seg 2
+    double best = -1e300;
+    int bestI = -1;
+    bool bestStep = false;
+    double scores[kN];
+    for (int i0 = 0; i0 < iK - 1; ++i0) {
+        // Segment 1: [i0, iK].
+        const double p0a = P0[iK + 1] - P0[i0], p1a = P1[iK + 1] - P1[i0],
+                     p2a = P2[iK + 1] - P2[i0];
+        const double q0a = Q0[iK + 1] - Q0[i0], q1a = Q1[iK + 1] - Q1[i0];
+        const double L = iK - i0;
+        const double g11 = (p2a - 2 * i0 * p1a + double(i0) * i0 * p0a) + L * L * p0b;
+        const double g12 = L * c2b;
+        const double h1 = (q1a - i0 * q0a) + L * q0b;
+        // The ramp: (r1, r2).
+        double eRamp = -1e300;
+        {
+            const double det = g11 * g22 - g12 * g12;
+            if (det > 0) {
+                const double b1 = (g22 * h1 - g12 * h2) / det, b2 = (g11 * h2 - g12 * h1) / det;
+                if (b1 > 0 && b1 * L + b2 * (n - 1 - iK) >= 0)
+                    eRamp = b1 * h1 + b2 * h2;
+            }
+        }
+        // The step and the ramp: (r0, r1, r2).
+        double eStep = -1e300;
+        {
+            const double g00 = p0a + p0b, g01 = (p1a - i0 * p0a) + L * p0b, g02 = c2b;
+            const double h0 = q0a + q0b;
+            // Solve the 3×3 system by Cramer's rule.
+            const double m00 = g00, m01 = g01, m02 = g02, m11 = g11, m12 = g12, m22 = g22;
+            const double c00 = m11 * m22 - m12 * m12, c01 = m02 * m12 - m01 * m22,
+                         c02 = m01 * m12 - m02 * m11;
+            const double det = m00 * c00 + m01 * c01 + m02 * c02;
+            if (det > 1e-12 * std::fabs(m00 * c00)) {
+                const double c11 = m00 * m22 - m02 * m02, c12 = m01 * m02 - m00 * m12,
+                             c22 = m00 * m11 - m01 * m01;
+                const double H = (c00 * h0 + c01 * h1 + c02 * h2) / det;
+                const double b1 = (c01 * h0 + c11 * h1 + c12 * h2) / det;
+                const double b2 = (c02 * h0 + c12 * h1 + c22 * h2) / det;
+                if (H > 0 && H + b1 * L >= 0 && H + b1 * L + b2 * (n - 1 - iK) >= 0)
+                    eStep = H * h0 + b1 * h1 + b2 * h2 - stepPenalty;
+            }
+        }
+        const double e = std::max(eRamp, eStep);
+        scores[i0] = e;
+        if (std::getenv("PICK_SCORES"))
+            std::fprintf(stderr, "  t0=%d ramp=%.1f step=%.1f\n", S + i0, eRamp, eStep);
+        if (e > best) {
+            best = e;
+            bestI = i0;
+            bestStep = eStep > eRamp;
+        }
+    }
+    if (bestI < 0)
+        return r;
+    double at = bestI;
+    if (bestI > 0 && bestI + 1 < iK - 1) {
+        const double a = scores[bestI - 1], b = scores[bestI], c = scores[bestI + 1];
+        const double d = a - 2 * b + c;
+        if (d < 0 && a > -1e299 && c > -1e299)
+            at += std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
+    }
+    r.onset = S + at;
+    r.step = bestStep;
+    r.score = best;
+    return r;
+}
+
 } // namespace
 
 namespace detail {
@@ -768,10 +932,9 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     const float strong = float(std::max(3 * sigmaS, 0.25 * double(split.largest)));
     const int first = std::max(lo + 1, aicAt - 3 * kB);
     const int nl = splitLobes(ys, first, hi, strong, c - kB, 6, lobes);
-    const double period = lobePeriod(lobes, nl, c - kB, strong);
-    out.period = period;
-    const double half = period / 2;
-    const int quarter = std::max(2, int(period / 4));
+    double period = lobePeriod(lobes, nl, c - kB, strong);
+    double half = period / 2;
+    int quarter = std::max(2, int(period / 4));
 
     // The first clear lobe at or after the AIC pick (one of at least a tenth of the strongest
     // near it), then back over weaker lobes of alternating sign before it.
@@ -786,6 +949,16 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             anchor = i;
             break;
         }
+    static const bool kWp = std::getenv("PICK_WP") == nullptr || std::atoi(std::getenv("PICK_WP")) != 0;
+    if (kWp && anchor >= 0) {
+        const double p = widthPeriod(lobes, nl, anchor);
+        if (p >= 4 && p <= 200) {
+            period = p;
+            half = period / 2;
+            quarter = std::max(2, int(period / 4));
+        }
+    }
+    out.period = period;
     double onset = aicAt;
     double firstSwing = 0;
     if (anchor >= 0) {
@@ -1069,6 +1242,63 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                     if (zObs >= zPred - kZ)
                         onset = t0;
                 }
+            }
+            static const int kLocalFit = std::getenv("PICK_LF") ? std::atoi(std::getenv("PICK_LF")) : 0;
+            static const double kGr = std::getenv("PICK_GR") ? std::atof(std::getenv("PICK_GR")) : 1.15;
+            bool growing = nlp >= 3 && lp[1] >= kGr * lp[0] && lp[2] >= kGr * lp[1];
+            if (kLocalFit == 1 || (kLocalFit == 2 && growing)) {
+                static const int kPm = std::getenv("PICK_PM") ? std::atoi(std::getenv("PICK_PM")) : 0;
+                double Ploc = kPm == 0 ? localPeriod(lobes, nl, anchor) : kPm == 1 ? widthPeriod(lobes, nl, anchor) : period;
+                if (!(Ploc >= 4))
+                    Ploc = period;
+                const double wv = 2 * kPi / Ploc;
+                // Carrier phase over the period from the first clear lobe's start.
+                double sc = 0, ss = 0;
+                const int x0 = int(std::floor(anchorStart));
+                for (int k = x0; k < std::min(hi, x0 + int(std::ceil(Ploc))); ++k) {
+                    sc += y[k] * std::cos(wv * k);
+                    ss += y[k] * std::sin(wv * k);
+                }
+                const double phi = std::atan2(ss, sc);
+                const int K = lobes[anchor].peakAt;
+                static const double kBack = std::getenv("PICK_LB") ? std::atof(std::getenv("PICK_LB")) : 1.0;
+                const int S = std::max({int(std::ceil(limit)), lo + 1, int(std::min(start, double(K) - Ploc / 4) - kBack * Ploc)});
+                const int E = std::min(hi, K + int(0.75 * Ploc));
+                const double psd = (1 - nm.rho * nm.rho) / (1 - 2 * nm.rho * std::cos(wv) + nm.rho * nm.rho);
+                static const double kLam = std::getenv("PICK_LAM") ? std::atof(std::getenv("PICK_LAM")) : 6.0;
+                static const int kLB2 = std::getenv("PICK_LB2") ? std::atoi(std::getenv("PICK_LB2")) : 64;
+                alignas(16) float yl[kN];
+                const float* yfit = y;
+                double lvar = sigma * sigma;
+                if (kLB2 > 0) {
+                    // The zero line afresh from the samples just before S.
+                    const int b1 = std::max(blank + 8, S), b0 = std::max(blank, b1 - kLB2);
+                    const int m = b1 - b0;
+                    if (m >= 16) {
+                        double s1 = 0, sk = 0, skk = 0, sy = 0, sky = 0;
+                        for (int k = b0; k < b1; ++k) {
+                            s1 += 1; sk += k; skk += double(k) * k; sy += wave[k]; sky += double(k) * wave[k];
+                        }
+                        const double det = s1 * skk - sk * sk;
+                        const double lb = m >= 32 && det > 0 ? (s1 * sky - sk * sy) / det : 0;
+                        const double la = (sy - lb * sk) / s1;
+                        double r2 = 0;
+                        for (int k = b0; k < b1; ++k) {
+                            const double r = wave[k] - (la + lb * k);
+                            r2 += r * r;
+                        }
+                        lvar = std::max(kMinVar, r2 / (m - 2));
+                        for (int k = S; k < E; ++k)
+                            yl[k] = float(wave[k] - (la + lb * k));
+                        yfit = yl;
+                    }
+                }
+                const LocalFit f = localOnsetFit(yfit, S, K, E, wv, phi, kLam * lvar * psd);
+                static const int kComb = std::getenv("PICK_COMB") ? std::atoi(std::getenv("PICK_COMB")) : 0;
+                if (f.onset >= 0)
+                    onset = kComb == 1 ? std::min(onset, f.onset) : f.onset;
+                if (std::getenv("PICK_DEBUG"))
+                    std::fprintf(stderr, "LF Ploc=%.1f K=%d S=%d E=%d lf=%.1f step=%d start=%.1f\n", Ploc, K, S, E, f.onset, int(f.step), start);
             }
             static const bool kEnv = std::getenv("PICK_ENV") != nullptr;
             if (kEnv) {

@@ -500,7 +500,7 @@ inline KnownTrace makeKnownTrace(TraceKind kind, double snrDb, std::uint64_t see
     }
 
     const bool gradual =
-        kind == TraceKind::Gradual || ((mixedKind || kind == TraceKind::Inverted) && r.chance(0.4));
+        kind == TraceKind::Gradual || ((mixedKind || kind == TraceKind::Inverted) && r.chance(0.3));
     Wavelet w = gradual ? gradualWavelet(r, P) : sharpWavelet(r, P);
     double polarity = 1;
     if (kind == TraceKind::Inverted || (mixedKind && r.chance(0.5)))
