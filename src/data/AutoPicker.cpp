@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -43,6 +41,13 @@ constexpr double kClearZ = 3.0;
 constexpr double kExpShare = 0.2;
 // How far before the AIC pick the first clear lobe may start, in periods.
 constexpr double kAicReach = 0.35;
+// A partial lobe before the earliest one: the drift of its summed samples (in noise RMS) and
+// the score they need.
+constexpr double kPartialDrift = 1.0, kPartialZ = 2.0;
+// A gradual onset: how much the second swing must exceed the first, and the samples the zero
+// line is fitted to afresh before it.
+constexpr double kGrowth = 1.25;
+constexpr int kFreshBaseline = 64;
 
 // --- small tables -------------------------------------------------------------------------
 
@@ -347,10 +352,8 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
             --bj;
     }
     t.sample = b.start + bj * kB;
-    static const int kGap = std::getenv("PICK_GAP") ? std::atoi(std::getenv("PICK_GAP")) : 0;
-    const int g1 = std::max(std::min(bj, 3), bj - kGap);
-    const int f0 = std::max(0, g1 - kLocalBlocks);
-    t.noise = fitNoise(b, f0, g1, g1 - f0 >= kTrendBlocks);
+    const int f0 = std::max(0, bj - kLocalBlocks);
+    t.noise = fitNoise(b, f0, bj, bj - f0 >= kTrendBlocks);
     t.fitFrom = b.start + f0 * kB;
     return t;
 }
@@ -500,41 +503,12 @@ double lobePeriod(const Lobe* lobes, int nl, int from, float strong) {
     return std::clamp(double(v[nv / 2]), 6.0, 120.0);
 }
 
-// The period about the first clear lobe: from the zero crossings that start the strong lobes
-// (at least a quarter of the largest of the first few) from it on, lobes too weak to count
-// (noise about a crossing, a harmonic's wiggle) joined to their neighbours. 0 when fewer than
-// three crossings are found.
-double localPeriod(const Lobe* lobes, int nl, int anchor) {
-    float most = 0;
-    for (int i = anchor; i < std::min(nl, anchor + 6); ++i)
-        most = std::max(most, lobes[i].peak);
-    const float strong = 0.25f * most;
-    double xs[8];
-    int nx = 0, lastSign = 0;
-    for (int i = anchor; i < nl && nx < 6; ++i) {
-        const Lobe& L = lobes[i];
-        if (L.peak < strong)
-            continue;
-        if (L.sign == lastSign)
-            continue; // the same lobe, split by a weak one
-        // Where it starts: the crossing that ends the lobe before it (the anchor's own start
-        // lies in the noise and is not used).
-        if (i > anchor)
-            xs[nx++] = L.startCross;
-        lastSign = L.sign;
-    }
-    if (nx < 3)
-        return 0;
-    return 2 * (xs[nx - 1] - xs[0]) / (nx - 1);
-}
-
 // The period about the first clear lobe from the widths of the strongest lobes there: twice
 // the mean width of the strongest of the first few lobes after it and of its neighbours as
 // strong as half of it (a short pulse has no more cycles to count). 0 when none is found.
 double widthPeriod(const Lobe* lobes, int nl, int anchor) {
-    static const int kWl = std::getenv("PICK_WL") ? std::atoi(std::getenv("PICK_WL")) : 4;
     int best = -1;
-    for (int i = anchor + 1; i + 1 < std::min(nl, anchor + kWl); ++i)
+    for (int i = anchor + 1; i + 1 < std::min(nl, anchor + 4); ++i)
         if (best < 0 || lobes[i].peak > lobes[best].peak)
             best = i;
     if (best < 0)
@@ -633,15 +607,11 @@ double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, dou
     };
     const double hiLevel = 0.6 * peak;
     const double loLevel = std::min(std::max(0.12 * peak, noiseLevel), 0.5 * hiLevel);
-    static const double kDep = std::getenv("PICK_DEP") ? std::atof(std::getenv("PICK_DEP")) : 0;
-    const double tHi = passage(hiLevel), tLo = passage(loLevel);
-    const double depLevel = kDep * noiseLevel / 2;
-    const double tDep = depLevel > 0 && depLevel < loLevel ? passage(depLevel) : 1e9;
-    const double zero = passage(0.0);
+    const double tHi = passage(hiLevel), tLo = passage(loLevel), zero = passage(0.0);
     if (tLo <= lo)
         return lo;
     const double chord = tHi > tLo ? tLo - (tHi - tLo) * loLevel / (hiLevel - loLevel) : tLo;
-    return std::max(std::min(chord, tDep), zero);
+    return std::max(chord, zero);
 }
 
 // Σ of −sign·y weighted by a half-sine over [w0, w1], and Σ of the squared weights.
@@ -662,190 +632,96 @@ void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, doub
     norm = nn;
 }
 
-// The onset as the start of the arrival's envelope: about the first clear cycles the trace is
-// the arrival's carrier (its period and phase, measured there) under an envelope that is zero
-// before the onset and from it a straight line: a ramp from zero, or a step and then a line.
-// Every candidate onset in [from, to] is scored by the energy of [candidate, end) the
-// envelope explains; the step is taken only where it explains clearly more than the ramp.
-struct EnvelopeOnset {
-    double onset = -1;
-    double rampEnergy = 0, stepEnergy = 0;
-    int rampAt = -1, stepAt = -1;
-    bool step = false;
-};
-
-EnvelopeOnset fitEnvelope(const float* y, int from, int to, int end, double period, int x0,
-                          double stepPenalty) {
-    EnvelopeOnset r;
-    if (end - from < 4 || to < from)
-        return r;
+// A gradual onset: while the clear lobes from the first one on still grow, the straight
+// envelope through the first swings (half the sum of neighbouring peaks: a zero line a little
+// off does not tilt it) meets zero where the wave began, its first cycles under the noise.
+// What that ramp predicts between there and `start` is weighed against the trace (about a
+// zero line fitted afresh just before): the onset moves back as far as the trace makes the
+// ramp likelier than noise alone.
+double gradualOnset(const std::uint8_t* wave, const float* y, const Lobe* lobes, int nl, int anchor,
+                    double start, double period, double limit, int lo, int blank, double sigma,
+                    double sigmaS, double rho, double onset) {
+    float lp[6], lt[6];
+    int nlp = 0;
+    for (int i = anchor; i < nl && nlp < 3; ++i) {
+        if (lobes[i].peak < 2 * sigmaS)
+            continue;
+        lp[nlp] = lobes[i].peak;
+        lt[nlp++] = float(lobes[i].peakAt);
+    }
+    if (nlp < 3)
+        return onset;
+    const double a0 = 0.5 * (lp[0] + lp[1]), t0s = 0.5 * (lt[0] + lt[1]);
+    const double a1 = 0.5 * (lp[1] + lp[2]), t1s = 0.5 * (lt[1] + lt[2]);
+    if (!(a1 >= kGrowth * a0) || !(t1s > t0s))
+        return onset;
+    const double beta = (a1 - a0) / (t1s - t0s);
+    const double tExt = t0s - a0 / beta;
+    if (!(tExt < start && tExt > start - 1.5 * period))
+        return onset;
+    const double from = std::max(tExt, limit);
+    // The zero line and the noise afresh, from the samples before `from`.
+    const int b1 = std::max(blank + 8, int(std::floor(from)) - 2);
+    const int b0 = std::max(blank, b1 - kFreshBaseline);
+    double la = 0, lb = 0, lvar = sigma * sigma, lrho = rho;
+    bool fresh = false;
+    if (b1 - b0 >= 24) {
+        const int m = b1 - b0;
+        double s1 = 0, sk = 0, skk = 0, sy = 0, sky = 0;
+        for (int k = b0; k < b1; ++k) {
+            s1 += 1;
+            sk += k;
+            skk += double(k) * k;
+            sy += wave[k];
+            sky += double(k) * wave[k];
+        }
+        const double det = s1 * skk - sk * sk;
+        if (det > 0) {
+            lb = (s1 * sky - sk * sy) / det;
+            la = (sy - lb * sk) / s1;
+            double r2 = 0, r1 = 0, prev = 0;
+            for (int k = b0; k < b1; ++k) {
+                const double r = wave[k] - (la + lb * k);
+                r2 += r * r;
+                if (k > b0)
+                    r1 += r * prev;
+                prev = r;
+            }
+            lvar = std::max(kMinVar, r2 / (m - 2));
+            lrho = std::clamp(r1 / std::max(1e-9, r2), 0.0, 0.92);
+            fresh = true;
+        }
+    }
+    // The ramp's carrier of free phase, matched over [from, start].
     const double w = 2 * kPi / period;
-    double sc = 0, ss = 0;
-    {
-        const int b = std::min(end, x0 + int(std::ceil(period)));
-        for (int k = x0; k < b; ++k) {
-            sc += y[k] * std::cos(w * k);
-            ss += y[k] * std::sin(w * k);
-        }
+    const double psd = (1 - lrho * lrho) / (1 - 2 * lrho * std::cos(w) + lrho * lrho);
+    const double se = std::sqrt(lvar * psd);
+    double g00 = 0, g01 = 0, g11 = 0, h0 = 0, h1 = 0;
+    for (int k = std::max(lo, int(std::ceil(from))); k <= int(std::floor(start)); ++k) {
+        const double e = beta * (k - tExt), cs = std::cos(w * k), sn = std::sin(w * k);
+        const double yk = fresh ? wave[k] - (la + lb * k) : y[k];
+        g00 += e * e * cs * cs;
+        g01 += e * e * cs * sn;
+        g11 += e * e * sn * sn;
+        h0 += yk * e * cs;
+        h1 += yk * e * sn;
     }
-    const double phi = std::atan2(ss, sc);
-    double a1 = 0, a2 = 0, g0 = 0, g1 = 0, g2 = 0;
-    double c = std::cos(w * (end - 1) - phi), sn = std::sin(w * (end - 1) - phi);
-    const double cw = std::cos(w), sw = std::sin(w);
-    double bestA = 0, bestB = 0;
-    int atA = -1, atB = -1;
-    const int last = end - 1;
-    for (int k = last; k >= from; --k) {
-        const double u = k - from, yc = y[k] * c, cc = c * c;
-        a1 += yc;
-        a2 += u * yc;
-        g0 += cc;
-        g1 += u * cc;
-        g2 += u * u * cc;
-        const double c2 = c * cw + sn * sw;
-        sn = sn * cw - c * sw;
-        c = c2;
-        if (k > to)
-            continue;
-        const double t = u;
-        const double b0 = a1, b1 = a2 - t * a1;
-        const double m00 = g0, m01 = g1 - t * g0, m11 = g2 - 2 * t * g1 + t * t * g0;
-        if (m11 <= 0 || m00 <= 0)
-            continue;
-        double eA = b1 > 0 ? b1 * b1 / m11 : 0;
-        double eB = b0 > 0 ? b0 * b0 / m00 : 0;
-        const double det = m00 * m11 - m01 * m01;
-        if (det > 1e-9 * m00 * m11) {
-            const double H = (m11 * b0 - m01 * b1) / det, G = (m00 * b1 - m01 * b0) / det;
-            if (H >= 0 && H + G * (last - k) >= 0)
-                eB = std::max(eB, H * b0 + G * b1);
-        }
-        eB = std::max(eB, eA);
-        if (eA > bestA) {
-            bestA = eA;
-            atA = k;
-        }
-        if (eB > bestB) {
-            bestB = eB;
-            atB = k;
-        }
-    }
-    r.rampEnergy = bestA;
-    r.stepEnergy = bestB;
-    r.rampAt = atA;
-    r.stepAt = atB;
-    r.step = atB >= 0 && (atA < 0 || bestB - bestA > stepPenalty);
-    r.onset = r.step ? atB : atA;
-    return r;
-}
-
-// The onset from the first cycles themselves. About the first clear lobe the trace is taken
-// as the arrival's carrier c(k) = cos(w·k − φ) (its period and phase measured there) under an
-// envelope that is zero before the onset t0 and from it grows along a straight line up to the
-// knot K (the first clear lobe's peak), then along another: a ramp from zero, or a step and a
-// ramp. Every candidate t0 in [S, K) is scored by the energy of [S, E) the envelope explains;
-// the step costs `stepPenalty`.
-struct LocalFit {
-    double onset = -1;
-    bool step = false;
-    double score = 0;
-};
-
-LocalFit localOnsetFit(const float* y, int S, int K, int E, double w, double phi,
-                       double stepPenalty) {
-    LocalFit r;
-    const int n = E - S, iK = K - S;
-    if (n < 6 || iK < 2 || iK >= n - 1 || n > kN)
-        return r;
-    double P0[kN + 1], P1[kN + 1], P2[kN + 1], Q0[kN + 1], Q1[kN + 1];
-    P0[0] = P1[0] = P2[0] = Q0[0] = Q1[0] = 0;
-    {
-        double c = std::cos(w * S - phi), sn = std::sin(w * S - phi);
-        const double cw = std::cos(w), sw = std::sin(w);
-        for (int i = 0; i < n; ++i) {
-            const double cc = c * c, yc = y[S + i] * c, u = i;
-            P0[i + 1] = P0[i] + cc;
-            P1[i + 1] = P1[i] + u * cc;
-            P2[i + 1] = P2[i] + u * u * cc;
-            Q0[i + 1] = Q0[i] + yc;
-            Q1[i + 1] = Q1[i] + u * yc;
-            const double c2 = c * cw - sn * sw;
-            sn = sn * cw + c * sw;
-            c = c2;
-        }
-    }
-    // Over (iK, n): the second segment, the same for every t0.
-    const double p0b = P0[n] - P0[iK + 1], p1b = P1[n] - P1[iK + 1], p2b = P2[n] - P2[iK + 1];
-    const double q0b = Q0[n] - Q0[iK + 1], q1b = Q1[n] - Q1[iK + 1];
-    const double g22 = p2b - 2 * iK * p1b + double(iK) * iK * p0b; // Σ r2²
-    const double h2 = q1b - iK * q0b;                               // Σ y r2
-    const double c2b = p1b - iK * p0b;                              // Σ (u − iK) c², seg 2
-    double best = -1e300;
-    int bestI = -1;
-    bool bestStep = false;
-    double scores[kN];
-    for (int i0 = 0; i0 < iK - 1; ++i0) {
-        // Segment 1: [i0, iK].
-        const double p0a = P0[iK + 1] - P0[i0], p1a = P1[iK + 1] - P1[i0],
-                     p2a = P2[iK + 1] - P2[i0];
-        const double q0a = Q0[iK + 1] - Q0[i0], q1a = Q1[iK + 1] - Q1[i0];
-        const double L = iK - i0;
-        const double g11 = (p2a - 2 * i0 * p1a + double(i0) * i0 * p0a) + L * L * p0b;
-        const double g12 = L * c2b;
-        const double h1 = (q1a - i0 * q0a) + L * q0b;
-        // The ramp: (r1, r2).
-        double eRamp = -1e300;
-        {
-            const double det = g11 * g22 - g12 * g12;
-            if (det > 0) {
-                const double b1 = (g22 * h1 - g12 * h2) / det, b2 = (g11 * h2 - g12 * h1) / det;
-                if (b1 > 0 && b1 * L + b2 * (n - 1 - iK) >= 0)
-                    eRamp = b1 * h1 + b2 * h2;
-            }
-        }
-        // The step and the ramp: (r0, r1, r2).
-        double eStep = -1e300;
-        {
-            const double g00 = p0a + p0b, g01 = (p1a - i0 * p0a) + L * p0b, g02 = c2b;
-            const double h0 = q0a + q0b;
-            // Solve the 3×3 system by Cramer's rule.
-            const double m00 = g00, m01 = g01, m02 = g02, m11 = g11, m12 = g12, m22 = g22;
-            const double c00 = m11 * m22 - m12 * m12, c01 = m02 * m12 - m01 * m22,
-                         c02 = m01 * m12 - m02 * m11;
-            const double det = m00 * c00 + m01 * c01 + m02 * c02;
-            if (det > 1e-12 * std::fabs(m00 * c00)) {
-                const double c11 = m00 * m22 - m02 * m02, c12 = m01 * m02 - m00 * m12,
-                             c22 = m00 * m11 - m01 * m01;
-                const double H = (c00 * h0 + c01 * h1 + c02 * h2) / det;
-                const double b1 = (c01 * h0 + c11 * h1 + c12 * h2) / det;
-                const double b2 = (c02 * h0 + c12 * h1 + c22 * h2) / det;
-                if (H > 0 && H + b1 * L >= 0 && H + b1 * L + b2 * (n - 1 - iK) >= 0)
-                    eStep = H * h0 + b1 * h1 + b2 * h2 - stepPenalty;
-            }
-        }
-        const double e = std::max(eRamp, eStep);
-        scores[i0] = e;
-        if (std::getenv("PICK_SCORES"))
-            std::fprintf(stderr, "  t0=%d ramp=%.1f step=%.1f\n", S + i0, eRamp, eStep);
-        if (e > best) {
-            best = e;
-            bestI = i0;
-            bestStep = eStep > eRamp;
-        }
-    }
-    if (bestI < 0)
-        return r;
-    double at = bestI;
-    if (bestI > 0 && bestI + 1 < iK - 1) {
-        const double a = scores[bestI - 1], b = scores[bestI], c = scores[bestI + 1];
-        const double d = a - 2 * b + c;
-        if (d < 0 && a > -1e299 && c > -1e299)
-            at += std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
-    }
-    r.onset = S + at;
-    r.step = bestStep;
-    r.score = best;
-    return r;
+    const double det = g00 * g11 - g01 * g01;
+    if (!(det > 1e-12 * g00 * g11) || !(g00 + g11 > 0))
+        return onset;
+    const double qa = (g11 * h0 - g01 * h1) / det, qb = (g00 * h1 - g01 * h0) / det;
+    const double amp = std::hypot(qa, qb);
+    if (!(amp > 0))
+        return onset;
+    // The template at the fitted phase, of the predicted amplitude: its score, and the trace's
+    // amplitude along it in units of the predicted one.
+    const double tt = (qa * qa * g00 + 2 * qa * qb * g01 + qb * qb * g11) / (amp * amp);
+    const double ty = (qa * h0 + qb * h1) / amp;
+    const double zPred = std::sqrt(tt) / se, share = ty / tt;
+    // Log-likelihood of the ramp against noise alone (less one for the phase fitted).
+    const double llr = zPred * zPred * (std::min(share, 1.0) - 0.5) - 1;
+    const double belief = 1 / (1 + std::exp(-llr));
+    return start - belief * (start - from);
 }
 
 } // namespace
@@ -949,8 +825,9 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             anchor = i;
             break;
         }
-    static const bool kWp = std::getenv("PICK_WP") == nullptr || std::atoi(std::getenv("PICK_WP")) != 0;
-    if (kWp && anchor >= 0) {
+    // A short pulse has too few cycles to count: the period is read from the widths of the
+    // strongest lobes about the first clear one.
+    if (anchor >= 0) {
         const double p = widthPeriod(lobes, nl, anchor);
         if (p >= 4 && p <= 200) {
             period = p;
@@ -968,7 +845,6 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         double start = std::max(
             lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS),
             aicAt - kAicReach * period);
-        const double anchorStart = start;
         double firstPeak = lobes[anchor].peak;
         double nextPeak = 0;
         for (int i = anchor + 1; i < nl; ++i)
@@ -1036,18 +912,17 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             sign = -sign;
             ++back;
         }
-        // A partial lobe just before the earliest one: the wave may start within a half cycle
-        // (a carrier not at zero when it begins). Summed back from start, the samples of the
-        // other sign stand above the noise's drift until the wave's start.
-        static const double kCusumH = std::getenv("PICK_CH") ? std::atof(std::getenv("PICK_CH")) : 2;
-        if (kCusumH > 0) {
+        // A partial lobe just before the earliest one: the carrier need not cross zero where
+        // the wave begins. Summed back from start, the samples of the other sign stand above
+        // the noise's drift until the wave's start.
+        {
             const double se = sigma * std::sqrt((1 + nm.rho) / (1 - nm.rho));
-            static const double kDrift = std::getenv("PICK_CD") ? std::atof(std::getenv("PICK_CD")) : 1.0;
-            const double drift = kDrift * sigma;
+            const double drift = kPartialDrift * sigma;
             double acc = 0, best = 0;
             int bestK = -1;
             const int k1 = int(std::floor(start));
-            for (int k = k1; k >= std::max(double(lo + 1), std::max(limit, start - 1.2 * half)); --k) {
+            const double kEnd = std::max({double(lo + 1), limit, start - 1.2 * half});
+            for (int k = k1; k >= kEnd; --k) {
                 acc += -sign * y[k] - drift;
                 if (acc > best) {
                     best = acc;
@@ -1056,289 +931,13 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 if (acc < best - 4 * se)
                     break;
             }
-            if (bestK >= 0 && k1 - bestK >= 1 && best >= kCusumH * se * std::sqrt(double(k1 - bestK + 1)) )
+            if (bestK >= 0 && k1 - bestK >= 1 &&
+                best >= kPartialZ * se * std::sqrt(double(k1 - bestK + 1)))
                 start = bestK;
         }
         onset = start;
-        static const bool kOld = std::getenv("PICK_OLD") != nullptr;
-        static const double kZ = std::getenv("PICK_Z") ? std::atof(std::getenv("PICK_Z")) : 2.0;
-        if (!kOld) {
-            // A gradual onset: the clear lobes from the first one on still grow. The straight
-            // envelope through their peaks meets zero where the wave began, its first cycles
-            // under the noise; believed as far back as they could hide there.
-            // The envelope from the swings of neighbouring lobes (half the sum of their peaks: a
-            // zero line a little off does not tilt it), while it grows.
-            float lp[6], lt[6];
-            int nlp = 0;
-            for (int i = anchor; i < nl && nlp < 6; ++i) {
-                if (lobes[i].peak < 2 * sigmaS)
-                    continue;
-                lp[nlp] = lobes[i].peak;
-                lt[nlp++] = float(lobes[i].peakAt);
-            }
-            double ts[5], as[5];
-            int n = 0;
-            static const int kSw = std::getenv("PICK_SW") ? std::atoi(std::getenv("PICK_SW")) : 2;
-            for (int i = 0; i + 1 < nlp && n < kSw; ++i) {
-                const double a = 0.5 * (lp[i] + lp[i + 1]), t = 0.5 * (lt[i] + lt[i + 1]);
-                if (n > 0 && a < as[n - 1])
-                    break;
-                ts[n] = t;
-                as[n++] = a;
-            }
-            double tExt = 1e9, beta = 0;
-            if (n >= 2) {
-                double mt = 0, ma = 0;
-                for (int i = 0; i < n; ++i) {
-                    mt += ts[i] / n;
-                    ma += as[i] / n;
-                }
-                double stt = 0, sta = 0;
-                for (int i = 0; i < n; ++i) {
-                    stt += (ts[i] - mt) * (ts[i] - mt);
-                    sta += (ts[i] - mt) * (as[i] - ma);
-                }
-                if (stt > 0 && sta > 0) {
-                    beta = sta / stt;
-                    tExt = mt - ma / beta;
-                }
-            }
-            double zPred = 0, zObs = 0;
-            static const double kK = std::getenv("PICK_K") ? std::atof(std::getenv("PICK_K")) : -1;
-            static const bool kScan = std::getenv("PICK_SCAN") != nullptr;
-            static const int kMode = std::getenv("PICK_MODE") ? std::atoi(std::getenv("PICK_MODE")) : 2;
-            static const double kRise = std::getenv("PICK_RISE") ? std::atof(std::getenv("PICK_RISE")) : 1.25;
-            if (kMode == 2) {
-                if (n >= 2 && as[1] >= kRise * as[0] && tExt < start && tExt > start - 1.5 * period) {
-                    const double t0 = std::max(tExt, limit);
-                    // The zero line and the noise afresh, from the samples before t0.
-                    static const int kLocal = std::getenv("PICK_LOCAL") ? std::atoi(std::getenv("PICK_LOCAL")) : 64;
-                    const int b1 = std::max(blank + 8, int(std::floor(t0)) - 2), b0 = std::max(blank, b1 - kLocal);
-                    double la = 0, lb = 0, lvar = sigma * sigma, lrho = nm.rho;
-                    {
-                        const int m = b1 - b0;
-                        double s1 = 0, sk = 0, skk = 0, sy = 0, sky = 0;
-                        for (int k = b0; k < b1; ++k) {
-                            s1 += 1; sk += k; skk += double(k) * k; sy += wave[k]; sky += double(k) * wave[k];
-                        }
-                        const double det = s1 * skk - sk * sk;
-                        if (m >= 24 && det > 0) {
-                            lb = (s1 * sky - sk * sy) / det;
-                            la = (sy - lb * sk) / s1;
-                            double r2 = 0, r1 = 0, prev = 0;
-                            for (int k = b0; k < b1; ++k) {
-                                const double r = wave[k] - (la + lb * k);
-                                r2 += r * r;
-                                if (k > b0) r1 += r * prev;
-                                prev = r;
-                            }
-                            lvar = std::max(kMinVar, r2 / (m - 2));
-                            lrho = std::clamp(r1 / std::max(1e-9, r2), 0.0, 0.92);
-                        } else {
-                            la = 0; lb = 0;
-                        }
-                    }
-                    const bool fresh = la != 0 || lb != 0;
-                    const double w = 2 * kPi / period;
-                    const double psd = (1 - lrho * lrho) /
-                                       (1 - 2 * lrho * std::cos(w) + lrho * lrho);
-                    const double se = std::sqrt(lvar * psd);
-                    double g00 = 0, g01 = 0, g11 = 0, b0s = 0, b1s = 0;
-                    for (int k = std::max(lo, int(std::ceil(t0))); k <= int(std::floor(start)); ++k) {
-                        const double e = beta * (k - tExt), cs = std::cos(w * k), sn = std::sin(w * k);
-                        const double yk = fresh ? wave[k] - (la + lb * k) : y[k];
-                        g00 += e * e * cs * cs;
-                        g01 += e * e * cs * sn;
-                        g11 += e * e * sn * sn;
-                        b0s += yk * e * cs;
-                        b1s += yk * e * sn;
-                    }
-                    const double det = g00 * g11 - g01 * g01;
-                    if (det > 1e-12 * (g00 * g11 + 1e-30) && g00 + g11 > 0) {
-                        const double qa = (g11 * b0s - g01 * b1s) / det, qb = (g00 * b1s - g01 * b0s) / det;
-                        const double ampRaw = std::hypot(qa, qb);
-                        double zp = 0, amp = 0;
-                        if (ampRaw > 0) {
-                            const double tt = (qa * qa * g00 + 2 * qa * qb * g01 + qb * qb * g11) / (ampRaw * ampRaw);
-                            const double ty = (qa * b0s + qb * b1s) / ampRaw;
-                            zp = std::sqrt(tt) / se;
-                            amp = ty / tt;
-                        }
-                        static const double kBias = std::getenv("PICK_BIAS") ? std::atof(std::getenv("PICK_BIAS")) : 0;
-                        const double llr = zp * zp * (std::min(amp, 1.0) - 0.5) - 1 + kBias;
-                        static const double kSig = std::getenv("PICK_SIG") ? std::atof(std::getenv("PICK_SIG")) : 1e9;
-                        const double pr = amp * zp > kSig ? 1.0 : 1 / (1 + std::exp(-llr));
-                        onset = start - pr * (start - t0);
-                        if (std::getenv("PICK_TRACE"))
-                            std::fprintf(stderr, "T start=%.2f tExt=%.2f zo=%.2f zp=%.2f pr=%.2f P=%.2f\n", start, tExt, amp, zp, pr, period);
-                        zPred = zp;
-                        zObs = amp;
-                    }
-                }
-            } else if (kMode == 1) {
-                if (n >= 2 && as[1] >= kRise * as[0] && tExt < start && tExt > start - 1.5 * period)
-                    onset = std::max(tExt, limit);
-            } else if (kScan && n >= 2) {
-                // Ramps from a candidate onset t0 up to the first swing (as[0] at ts[0]), under
-                // half cycles of alternating sign back from start: the one the trace matches
-                // best (2·Σ y·m − Σ m², noise-weighted), if it beats none.
-                const double w = 2 * kPi / period;
-                const double psd = (1 - nm.rho * nm.rho) /
-                                   (1 - 2 * nm.rho * std::cos(w) + nm.rho * nm.rho);
-                const double var = sigma * sigma * psd;
-                const double s1 = as[0], t1 = ts[0];
-                const int k1 = int(std::floor(start));
-                double best = 0, bestT = start;
-                const double step = std::max(1.0, period / 16);
-                for (double t0 = start - step; t0 >= std::max(limit, start - period); t0 -= step) {
-                    if (t1 - t0 <= 1)
-                        break;
-                    double ty = 0, tt = 0;
-                    for (int k = std::max(lo, int(std::ceil(t0))); k <= k1; ++k) {
-                        const double back = (start - k) / half;
-                        const int hc = int(back);
-                        const double shape = std::sin(kPi * (back - hc));
-                        const double sg = (hc % 2 == 0) ? -sign : sign;
-                        const double tm = s1 * (k - t0) / (t1 - t0) * shape * sg;
-                        ty += tm * y[k];
-                        tt += tm * tm;
-                    }
-                    const double score = (2 * ty - tt) / var;
-                    if (score > best) {
-                        best = score;
-                        bestT = t0;
-                    }
-                }
-                static const double kMin = std::getenv("PICK_MIN") ? std::atof(std::getenv("PICK_MIN")) : 2.0;
-                if (best > kMin)
-                    onset = bestT;
-                zPred = best;
-            } else if (kK >= 0) {
-                if (beta > 0)
-                    onset = std::max(limit, start - std::min(0.5 * period, kK * sigma / beta));
-            } else if (tExt < start) {
-                // What the ramp predicts between tExt and start: half cycles of alternating sign
-                // back from start, growing from zero at tExt. Taken where the trace does not
-                // contradict it (its matched score not far below the predicted one).
-                const double t0 = std::max(tExt, limit);
-                const int k0 = std::max(lo, int(std::ceil(t0))), k1 = int(std::floor(start));
-                double tt = 0, ty = 0;
-                for (int k = k0; k <= k1; ++k) {
-                    const double back = (start - k) / half; // half cycles before start
-                    const int hc = int(back);
-                    const double shape = std::sin(kPi * (back - hc));
-                    const double sg = (hc % 2 == 0) ? -sign : sign;
-                    const double tm = beta * (k - tExt) * shape * sg;
-                    tt += tm * tm;
-                    ty += tm * y[k];
-                }
-                const double w = 2 * kPi / period;
-                const double psd = (1 - nm.rho * nm.rho) /
-                                   (1 - 2 * nm.rho * std::cos(w) + nm.rho * nm.rho);
-                const double se = sigma * std::sqrt(psd);
-                if (tt > 0) {
-                    zPred = std::sqrt(tt) / se;
-                    zObs = ty / (std::sqrt(tt) * se);
-                    if (zObs >= zPred - kZ)
-                        onset = t0;
-                }
-            }
-            static const int kLocalFit = std::getenv("PICK_LF") ? std::atoi(std::getenv("PICK_LF")) : 0;
-            static const double kGr = std::getenv("PICK_GR") ? std::atof(std::getenv("PICK_GR")) : 1.15;
-            bool growing = nlp >= 3 && lp[1] >= kGr * lp[0] && lp[2] >= kGr * lp[1];
-            if (kLocalFit == 1 || (kLocalFit == 2 && growing)) {
-                static const int kPm = std::getenv("PICK_PM") ? std::atoi(std::getenv("PICK_PM")) : 0;
-                double Ploc = kPm == 0 ? localPeriod(lobes, nl, anchor) : kPm == 1 ? widthPeriod(lobes, nl, anchor) : period;
-                if (!(Ploc >= 4))
-                    Ploc = period;
-                const double wv = 2 * kPi / Ploc;
-                // Carrier phase over the period from the first clear lobe's start.
-                double sc = 0, ss = 0;
-                const int x0 = int(std::floor(anchorStart));
-                for (int k = x0; k < std::min(hi, x0 + int(std::ceil(Ploc))); ++k) {
-                    sc += y[k] * std::cos(wv * k);
-                    ss += y[k] * std::sin(wv * k);
-                }
-                const double phi = std::atan2(ss, sc);
-                const int K = lobes[anchor].peakAt;
-                static const double kBack = std::getenv("PICK_LB") ? std::atof(std::getenv("PICK_LB")) : 1.0;
-                const int S = std::max({int(std::ceil(limit)), lo + 1, int(std::min(start, double(K) - Ploc / 4) - kBack * Ploc)});
-                const int E = std::min(hi, K + int(0.75 * Ploc));
-                const double psd = (1 - nm.rho * nm.rho) / (1 - 2 * nm.rho * std::cos(wv) + nm.rho * nm.rho);
-                static const double kLam = std::getenv("PICK_LAM") ? std::atof(std::getenv("PICK_LAM")) : 6.0;
-                static const int kLB2 = std::getenv("PICK_LB2") ? std::atoi(std::getenv("PICK_LB2")) : 64;
-                alignas(16) float yl[kN];
-                const float* yfit = y;
-                double lvar = sigma * sigma;
-                if (kLB2 > 0) {
-                    // The zero line afresh from the samples just before S.
-                    const int b1 = std::max(blank + 8, S), b0 = std::max(blank, b1 - kLB2);
-                    const int m = b1 - b0;
-                    if (m >= 16) {
-                        double s1 = 0, sk = 0, skk = 0, sy = 0, sky = 0;
-                        for (int k = b0; k < b1; ++k) {
-                            s1 += 1; sk += k; skk += double(k) * k; sy += wave[k]; sky += double(k) * wave[k];
-                        }
-                        const double det = s1 * skk - sk * sk;
-                        const double lb = m >= 32 && det > 0 ? (s1 * sky - sk * sy) / det : 0;
-                        const double la = (sy - lb * sk) / s1;
-                        double r2 = 0;
-                        for (int k = b0; k < b1; ++k) {
-                            const double r = wave[k] - (la + lb * k);
-                            r2 += r * r;
-                        }
-                        lvar = std::max(kMinVar, r2 / (m - 2));
-                        for (int k = S; k < E; ++k)
-                            yl[k] = float(wave[k] - (la + lb * k));
-                        yfit = yl;
-                    }
-                }
-                const LocalFit f = localOnsetFit(yfit, S, K, E, wv, phi, kLam * lvar * psd);
-                static const int kComb = std::getenv("PICK_COMB") ? std::atoi(std::getenv("PICK_COMB")) : 0;
-                if (f.onset >= 0)
-                    onset = kComb == 1 ? std::min(onset, f.onset) : f.onset;
-                if (std::getenv("PICK_DEBUG"))
-                    std::fprintf(stderr, "LF Ploc=%.1f K=%d S=%d E=%d lf=%.1f step=%d start=%.1f\n", Ploc, K, S, E, f.onset, int(f.step), start);
-            }
-            static const bool kEnv = std::getenv("PICK_ENV") != nullptr;
-            if (kEnv) {
-                // local period from the clear lobes after the anchor
-                double Ploc = period;
-                {
-                    int cnt = 0;
-                    double xs = anchor + 1 < nl ? lobes[anchor + 1].startCross : 0, xe = xs;
-                    for (int i = anchor + 2; i < nl && cnt < 4; ++i) {
-                        if (lobes[i - 1].peak < 2 * sigmaS) break;
-                        xe = lobes[i].startCross;
-                        ++cnt;
-                    }
-                    if (cnt >= 2) Ploc = 2 * (xe - xs) / cnt;
-                    if (!(Ploc > 0.4 * period && Ploc < 2.5 * period)) Ploc = period;
-                }
-                const double xa = anchorStart;
-                float M = 0;
-                for (int i = anchor; i < nl && lobes[i].start < xa + 3 * Ploc; ++i)
-                    M = std::max(M, lobes[i].peak);
-                int m = anchor;
-                while (m + 1 < nl && lobes[m].peak < 0.6f * M)
-                    ++m;
-                const int E = std::min(hi, std::max(lobes[m].end, int(xa + Ploc)));
-                const int S = std::max(int(std::ceil(limit)), int(xa - 2.5 * Ploc));
-                const int to = std::min(E - 2, int(xa + Ploc / 4));
-                static const double kLambda = std::getenv("PICK_LAMBDA") ? std::atof(std::getenv("PICK_LAMBDA")) : 8.0;
-                const double wv = 2 * kPi / Ploc;
-                const double psd = (1 - nm.rho * nm.rho) / (1 - 2 * nm.rho * std::cos(wv) + nm.rho * nm.rho);
-                const EnvelopeOnset f = fitEnvelope(y, S, to, E, Ploc, int(std::floor(xa)), kLambda * sigma * sigma * psd);
-                if (f.onset >= 0)
-                    onset = f.onset;
-                if (std::getenv("PICK_DEBUG"))
-                    std::fprintf(stderr, "ENV Ploc=%.1f xa=%.1f S=%d to=%d E=%d A=%.0f@%d B=%.0f@%d step=%d pen=%.0f\n", Ploc, xa, S, to, E, f.rampEnergy, f.rampAt, f.stepEnergy, f.stepAt, int(f.step), kLambda * sigma * sigma * psd);
-            }
-            if (std::getenv("PICK_DEBUG"))
-                for (int i = 0; i < n; ++i) std::fprintf(stderr, "  lobe t=%.1f a=%.1f\n", ts[i], as[i]);
-            if (std::getenv("PICK_DEBUG"))
-                std::fprintf(stderr, "c=%d aic=%d P=%.1f anchor=%d peak=%.1f start=%.1f n=%d tExt=%.1f beta=%.3f zp=%.1f zo=%.1f onset=%.1f sigma=%.2f rho=%.2f\n", c, aicAt, period, anchor, lobes[anchor].peak, start, n, tExt, beta, zPred, zObs, onset, sigma, nm.rho);
-        }
+        onset = gradualOnset(wave, y, lobes, nl, anchor, start, period, limit, lo, blank, sigma,
+                             sigmaS, nm.rho, onset);
         firstSwing = lobes[anchor].peak;
         if (diag) {
             diag->lobe = onset;
