@@ -88,61 +88,50 @@ inline float fastLog(float x, const Tables& t) {
 
 // Per-block sums of the raw bytes w of blocks [start + j·kB, start + (j+1)·kB).
 struct Blocks {
+    const std::uint8_t* wave = nullptr;
     int start = 0;
     int count = 0;
-    float s1[kMaxBlocks]; // Σ w
-    float s2[kMaxBlocks]; // Σ w²
-    float si[kMaxBlocks]; // Σ i·w, i = 0 .. kB-1 within the block
-    float sd[kMaxBlocks]; // Σ (w_{k+1} − w_k)²
+    alignas(16) float s1[kMaxBlocks + 4]; // Σ w
+    alignas(16) float s2[kMaxBlocks + 4]; // Σ w²
 };
 
 void sumBlocks(const std::uint8_t* w, int start, Blocks& b) {
+    b.wave = w;
     b.start = start;
     b.count = (kN - start) / kB;
     int j = 0;
 #if defined(__SSE2__)
-    // Two blocks (16 bytes) at a time: sums of bytes by SAD against zero, the squares, the
-    // index-weighted sums and the squared differences by multiply-add of 16-bit lanes.
+    // Four blocks (32 bytes) at a time: the sums of the bytes by SAD against zero, the sums of
+    // their squares by multiply-add of 16-bit lanes, the four partial sums of each block
+    // transposed and added so that one vector holds the four blocks' totals.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i index = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    auto total = [](__m128i x) { // the four 32-bit lanes added
-        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
-        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
-        return _mm_cvtsi128_si32(x);
-    };
-    for (; j + 1 < b.count && start + (j + 2) * kB + 1 <= kN; j += 2) {
+    for (; j + 4 <= b.count; j += 4) {
         const std::uint8_t* p = w + start + j * kB;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i sad = _mm_sad_epu8(v, zero);
-        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-        const __m128i nlo = _mm_unpacklo_epi8(next, zero), nhi = _mm_unpackhi_epi8(next, zero);
-        const __m128i dLo = _mm_sub_epi16(nlo, lo), dHi = _mm_sub_epi16(nhi, hi);
-        b.s1[j] = float(_mm_cvtsi128_si32(sad));
-        b.s1[j + 1] = float(_mm_cvtsi128_si32(_mm_srli_si128(sad, 8)));
-        b.s2[j] = float(total(_mm_madd_epi16(lo, lo)));
-        b.s2[j + 1] = float(total(_mm_madd_epi16(hi, hi)));
-        b.si[j] = float(total(_mm_madd_epi16(lo, index)));
-        b.si[j + 1] = float(total(_mm_madd_epi16(hi, index)));
-        b.sd[j] = float(total(_mm_madd_epi16(dLo, dLo)));
-        b.sd[j + 1] = float(total(_mm_madd_epi16(dHi, dHi)));
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i sad0 = _mm_sad_epu8(v0, zero), sad1 = _mm_sad_epu8(v1, zero);
+        const __m128i sums = _mm_unpacklo_epi64(_mm_shuffle_epi32(sad0, _MM_SHUFFLE(3, 1, 2, 0)),
+                                                _mm_shuffle_epi32(sad1, _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm_store_ps(b.s1 + j, _mm_cvtepi32_ps(sums));
+        const __m128i l0 = _mm_unpacklo_epi8(v0, zero), h0 = _mm_unpackhi_epi8(v0, zero);
+        const __m128i l1 = _mm_unpacklo_epi8(v1, zero), h1 = _mm_unpackhi_epi8(v1, zero);
+        const __m128i q0 = _mm_madd_epi16(l0, l0), q1 = _mm_madd_epi16(h0, h0);
+        const __m128i q2 = _mm_madd_epi16(l1, l1), q3 = _mm_madd_epi16(h1, h1);
+        const __m128i u0 = _mm_add_epi32(_mm_unpacklo_epi32(q0, q1), _mm_unpackhi_epi32(q0, q1));
+        const __m128i u1 = _mm_add_epi32(_mm_unpacklo_epi32(q2, q3), _mm_unpackhi_epi32(q2, q3));
+        const __m128i tot = _mm_add_epi32(_mm_unpacklo_epi64(u0, u1), _mm_unpackhi_epi64(u0, u1));
+        _mm_store_ps(b.s2 + j, _mm_cvtepi32_ps(tot));
     }
 #endif
     for (; j < b.count; ++j) {
         const std::uint8_t* p = w + start + j * kB;
-        int a1 = 0, a2 = 0, ai = 0, ad = 0;
+        int a1 = 0, a2 = 0;
         for (int i = 0; i < kB; ++i) {
-            const int v = p[i];
-            a1 += v;
-            a2 += v * v;
-            ai += i * v;
-            const int d = (start + j * kB + i + 1 < kN ? p[i + 1] : v) - v;
-            ad += d * d;
+            a1 += p[i];
+            a2 += p[i] * p[i];
         }
         b.s1[j] = float(a1);
         b.s2[j] = float(a2);
-        b.si[j] = float(ai);
-        b.sd[j] = float(ad);
     }
 }
 
@@ -160,13 +149,20 @@ NoiseModel fitNoise(const Blocks& b, int j0, int j1, bool trend) {
     const double n = double(j1 - j0) * kB;
     if (n <= 0)
         return m;
-    double S1 = 0, S2 = 0, SK = 0, SD = 0;
+    double S1 = 0, S2 = 0;
     for (int j = j0; j < j1; ++j) {
         S1 += b.s1[j];
         S2 += b.s2[j];
-        SK += double(b.start + j * kB) * b.s1[j] + b.si[j];
-        SD += b.sd[j];
     }
+    // Σ k·w and Σ (w_{k+1} − w_k)² over the samples themselves.
+    const int k0s = b.start + j0 * kB, k1s = b.start + j1 * kB;
+    int sk = 0, sd = 0;
+    for (int k = k0s; k < k1s; ++k) {
+        sk += (k - k0s) * b.wave[k];
+        const int d = (k + 1 < kN ? b.wave[k + 1] : b.wave[k]) - b.wave[k];
+        sd += d * d;
+    }
+    const double SK = double(sk) + double(k0s) * S1, SD = sd;
     const double k0 = b.start + j0 * kB;
     const double kbar = k0 + (n - 1) / 2, wbar = S1 / n;
     double ss = S2 - n * wbar * wbar;
@@ -190,20 +186,25 @@ NoiseModel fitNoise(const Blocks& b, int j0, int j1, bool trend) {
 // leak into the noise before it).
 void causalEnergies(const Blocks& b, float* e) {
     const int n = b.count;
-    constexpr float kSpread = 42.0f, kMid = (kB - 1) / 2.0f; // Σ (i − 3.5)², and 3.5
     static constexpr float kInverse[kFitBlocks + 1] = {
         0, 1, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8};
-    float mean[kMaxBlocks];
-    for (int j = 0; j < n; ++j)
-        mean[j] = b.s1[j] * (1.0f / kB);
     // Prefix sums of the block means and of j·mean, for the windows [j0, j1) before each block.
     float pm[kMaxBlocks + 1], pjm[kMaxBlocks + 1];
     pm[0] = pjm[0] = 0;
     for (int j = 0; j < n; ++j) {
-        pm[j + 1] = pm[j] + mean[j];
-        pjm[j + 1] = pjm[j] + float(j) * mean[j];
+        const float mean = b.s1[j] * (1.0f / kB);
+        pm[j + 1] = pm[j] + mean;
+        pjm[j + 1] = pjm[j] + float(j) * mean;
     }
-    for (int j = 0; j < n; ++j) {
+    // The energy about the baseline at the block's centre: Σ w² − 2·base·Σ w + kB·base² (the
+    // baseline's own slope across one block is left out: it adds to the energy of noise and
+    // arrival alike only where a strong hum rides on a quiet trace).
+    auto energy = [&](int j, float base) {
+        const float q = b.s2[j] - 2 * base * b.s1[j] + kB * base * base;
+        return std::max(float(kMinVar), q * (1.0f / kB));
+    };
+    const int head = std::min(n, kFitBlocks);
+    for (int j = 0; j < head; ++j) {
         const int j1 = std::max(j, std::min(n, 2)), j0 = std::max(0, j1 - kFitBlocks);
         const int c = j1 - j0;
         const float rc = kInverse[c];
@@ -214,13 +215,33 @@ void causalEnergies(const Blocks& b, float* e) {
             c >= kTrendBlocks // per block
                 ? (sim - float(c) * jb * mb) * (12.0f * rc / (float(c) * float(c) - 1))
                 : 0.0f;
-        const float base = mb + slope * (float(j - j0) - jb); // at the block's centre
-        const float s = slope * (1.0f / kB);                  // per sample
-        const float sic = b.si[j] - kMid * b.s1[j];           // Σ (i − 3.5) w
-        const float q =
-            b.s2[j] - 2 * base * b.s1[j] + kB * base * base - 2 * s * sic + s * s * kSpread;
+        e[j] = energy(j, mb + slope * (float(j - j0) - jb));
+    }
+    // From kFitBlocks on, always the kFitBlocks blocks just before (the same arithmetic, in a
+    // loop the compiler turns into vector code).
+    constexpr float kC = kFitBlocks, kJb = (kFitBlocks - 1) * 0.5f;
+    constexpr float kSlope = 12.0f / (kC * (kC * kC - 1));
+    for (int j = head; j < n; ++j) {
+        const float sm = pm[j] - pm[j - kFitBlocks];
+        const float sim = pjm[j] - pjm[j - kFitBlocks] - float(j - kFitBlocks) * sm;
+        const float mb = sm * (1.0f / kC);
+        const float slope = (sim - kC * kJb * mb) * kSlope;
+        const float base = mb + slope * (kC - kJb);
+        const float q = b.s2[j] - 2 * base * b.s1[j] + kB * base * base;
         e[j] = std::max(float(kMinVar), q * (1.0f / kB));
     }
+}
+
+// The upper median of the n (≤ kFitBlocks) values of v, which it sorts.
+inline float smallMedian(float* v, int n) {
+    for (int i = 1; i < n; ++i) {
+        const float x = v[i];
+        int k = i;
+        for (; k > 0 && v[k - 1] > x; --k)
+            v[k] = v[k - 1];
+        v[k] = x;
+    }
+    return v[n / 2];
 }
 
 // Variance inflation of a mean of m squared samples of first-order autoregressive noise.
@@ -339,15 +360,13 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
     // A slowly swelling arrival can leave its first cycles on the quiet side of the split:
     // move the split back over the blocks that stand clearly above the quiet ones.
     if (bj >= 3) {
-        float q[kMaxBlocks];
+        float q[kFitBlocks];
         const int nq = bj - n0;
         std::copy(e + n0, e + bj, q);
-        std::nth_element(q, q + nq / 2, q + nq);
-        const float med = q[nq / 2];
+        const float med = smallMedian(q, nq);
         for (int i = 0; i < nq; ++i)
             q[i] = std::fabs(q[i] - med);
-        std::nth_element(q, q + nq / 2, q + nq);
-        const float level = med + std::max(4.0f * 1.4826f * q[nq / 2], 3.0f * med);
+        const float level = med + std::max(4.0f * 1.4826f * smallMedian(q, nq), 3.0f * med);
         while (bj > std::max(2, j0 + 2) && e[bj - 1] > level)
             --bj;
     }
@@ -384,24 +403,34 @@ inline std::uint64_t signBits(const float* x, int count) {
 
 // The largest |x| over [a, b) (b > a) and the first sample where it is reached.
 inline float peakOf(const float* x, int a, int b, int& at) {
-    float peak = 0;
-    int i = a;
 #if defined(__SSE2__)
-    const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    if (b - a >= 8) {
+    if (b - a >= 24) {
+        // The largest four at a time, then where it is.
+        const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         __m128 m = _mm_setzero_ps();
+        int i = a;
         for (; i + 4 <= b; i += 4)
             m = _mm_max_ps(m, _mm_and_ps(_mm_loadu_ps(x + i), mask));
         m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
         m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-        peak = _mm_cvtss_f32(m);
+        float peak = _mm_cvtss_f32(m);
+        for (; i < b; ++i)
+            peak = std::max(peak, std::fabs(x[i]));
+        at = a;
+        while (at + 1 < b && std::fabs(x[at]) != peak)
+            ++at;
+        return peak;
     }
 #endif
-    for (; i < b; ++i)
-        peak = std::max(peak, std::fabs(x[i]));
+    float peak = 0;
     at = a;
-    while (at + 1 < b && std::fabs(x[at]) != peak)
-        ++at;
+    for (int i = a; i < b; ++i) {
+        const float v = std::fabs(x[i]);
+        if (v > peak) {
+            peak = v;
+            at = i;
+        }
+    }
     return peak;
 }
 
@@ -614,22 +643,43 @@ double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, dou
     return std::max(chord, zero);
 }
 
-// Σ of −sign·y weighted by a half-sine over [w0, w1], and Σ of the squared weights.
-void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, double& norm,
-                     const Tables& tab) {
+// Σ of −sign·y weighted by a half-sine over [w0, w1], and Σ of the squared weights (half the
+// window's length: the half-sine is sampled at the midpoints of its steps).
+void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, double& norm) {
     const int len = w1 - w0 + 1;
-    const double cs = tab.stepCos[len], sn = tab.stepSin[len];
-    double c = tab.firstCos[len], s = tab.firstSin[len]; // at (k − w0 + ½)·π/len
-    double acc = 0, nn = 0;
-    for (int k = w0; k <= w1; ++k) {
-        acc += s * y[k];
-        nn += s * s;
-        const double s2 = s * cs + c * sn;
-        c = c * cs - s * sn;
-        s = s2;
+    // The weight at step i is sin((i + ½)·π/len) = cos(θ), θ = (i + ½)·π/len − π/2, from a
+    // polynomial good to 1e-5 on (−π/2, π/2).
+    const float step = float(kPi / len), off = float(0.5 * kPi / len - 0.5 * kPi);
+    auto weight = [](float t) {
+        const float t2 = t * t;
+        return 1 + t2 * (-0.5f + t2 * (1.0f / 24 + t2 * (-1.0f / 720 + t2 * (1.0f / 40320))));
+    };
+    float acc = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128 va = _mm_setzero_ps();
+    const __m128 vstep = _mm_set1_ps(4 * step);
+    __m128 t = _mm_setr_ps(off, off + step, off + 2 * step, off + 3 * step);
+    const __m128 c1 = _mm_set1_ps(-0.5f), c2 = _mm_set1_ps(1.0f / 24),
+                 c3 = _mm_set1_ps(-1.0f / 720), c4 = _mm_set1_ps(1.0f / 40320),
+                 one = _mm_set1_ps(1);
+    for (; i + 4 <= len; i += 4) {
+        const __m128 t2 = _mm_mul_ps(t, t);
+        __m128 p = _mm_add_ps(c3, _mm_mul_ps(t2, c4));
+        p = _mm_add_ps(c2, _mm_mul_ps(t2, p));
+        p = _mm_add_ps(c1, _mm_mul_ps(t2, p));
+        p = _mm_add_ps(one, _mm_mul_ps(t2, p));
+        va = _mm_add_ps(va, _mm_mul_ps(p, _mm_loadu_ps(y + w0 + i)));
+        t = _mm_add_ps(t, vstep);
     }
-    sum = -sign * acc;
-    norm = nn;
+    va = _mm_add_ps(va, _mm_shuffle_ps(va, va, _MM_SHUFFLE(1, 0, 3, 2)));
+    va = _mm_add_ps(va, _mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 3, 0, 1)));
+    acc = _mm_cvtss_f32(va);
+#endif
+    for (; i < len; ++i)
+        acc += weight(off + float(i) * step) * y[w0 + i];
+    sum = -sign * double(acc);
+    norm = 0.5 * len;
 }
 
 // A gradual onset: while the clear lobes from the first one on still grow, the straight
@@ -797,7 +847,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
 
     // AIC in a window about the coarse onset.
     const Aic aic(y, std::max(lo, c - 6 * kB), std::min(hi, c + 3 * kB), tab);
-    const int aicAt = aic.pick(2);
+    const int aicAt = aic.pick(4);
     if (diag)
         diag->aic = aicAt;
     if (aicAt < 0)
@@ -806,8 +856,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // The lobes from just before the AIC pick on, until enough strong ones for the period.
     Lobe lobes[kMaxLobes];
     const float strong = float(std::max(3 * sigmaS, 0.25 * double(split.largest)));
-    const int first = std::max(lo + 1, aicAt - 3 * kB);
-    const int nl = splitLobes(ys, first, hi, strong, c - kB, 6, lobes);
+    const int first = std::max(lo + 1, aicAt - 12);
+    const int nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
     double period = lobePeriod(lobes, nl, c - kB, strong);
     double half = period / 2;
     int quarter = std::max(2, int(period / 4));
@@ -868,7 +918,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 if (w1 - w0 < 2)
                     continue;
                 double sum, norm;
-                matchedHalfSine(y, w0, w1, sign, sum, norm, tab);
+                matchedHalfSine(y, w0, w1, sign, sum, norm);
                 zs = std::max(zs, sum / (sigma * std::sqrt(norm * kappa(nm.rho, w1 - w0 + 1))));
             }
             // The largest swing of that sign in the widest window.
