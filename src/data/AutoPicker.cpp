@@ -232,8 +232,23 @@ void causalEnergies(const Blocks& b, float* e) {
     }
 }
 
-// The upper median of the n (≤ kFitBlocks) values of v, which it sorts.
+// The upper median of the n (≤ kFitBlocks) values of v, which it sorts (eight of them by a
+// network of compare-exchanges, without branches).
 inline float smallMedian(float* v, int n) {
+    if (n == 8) {
+        auto cx = [v](int a, int b) {
+            const float lo = std::min(v[a], v[b]), hi = std::max(v[a], v[b]);
+            v[a] = lo;
+            v[b] = hi;
+        };
+        cx(0, 2), cx(1, 3), cx(4, 6), cx(5, 7);
+        cx(0, 4), cx(1, 5), cx(2, 6), cx(3, 7);
+        cx(0, 1), cx(2, 3), cx(4, 5), cx(6, 7);
+        cx(2, 4), cx(3, 5);
+        cx(1, 4), cx(3, 6);
+        cx(1, 2), cx(3, 4), cx(5, 6);
+        return v[4];
+    }
     for (int i = 1; i < n; ++i) {
         const float x = v[i];
         int k = i;
@@ -278,15 +293,14 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
     if (jTo - jFrom < 2)
         return t;
     const int jAsked = jFrom;
-    int jm = -1;
+    // The strongest two blocks in a row: the largest sum first (no branch in the loop), then the
+    // first place it is reached.
     float best = -1;
-    for (int j = jFrom; j + 1 < jTo; ++j) {
-        const float v = e[j] + e[j + 1];
-        if (v > best) {
-            best = v;
-            jm = j + 1;
-        }
-    }
+    for (int j = jFrom; j + 1 < jTo; ++j)
+        best = std::max(best, e[j] + e[j + 1]);
+    int jm = jFrom + 1;
+    while (jm < jTo - 1 && e[jm - 1] + e[jm] != best)
+        ++jm;
     t.largest = std::sqrt(best); // a sine's peak is √2 times its RMS
     const int M = jm + 1;
     // The quiet side reaches back to the start of the trace, or in a narrowed search to a
@@ -813,23 +827,53 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // --- fine: the samples about the noise's baseline, over the stretch the rest looks at.
     // The baseline's slope is known only over the samples it was fitted to (and a block past
     // them); beyond, it is held.
-    const int lo = std::max(blank, c - 224), hi = std::min(kN, c + 320);
+    // Converted as needed: first about the coarse onset, then further back (as far as the
+    // lobes followed back may reach, by the period) and further on (while the lobes need it).
+    const int loMax = std::max(blank, c - 224), hiMax = std::min(kN, c + 320);
+    int lo = std::max(blank, c - 80), hi = std::min(kN, c + 160);
     alignas(16) float y[kN], ys[kN];
-    {
-        const int f = std::clamp(split.fitFrom, lo, hi), e = std::clamp(c + kB, f, hi);
-        const float b0 = float(nm.baseline(f)), b1 = float(nm.baseline(e)), beta = float(nm.beta);
-        for (int k = lo; k < f; ++k)
+    const int fitFrom = std::clamp(split.fitFrom, loMax, hiMax),
+              fitTo = std::clamp(c + kB, fitFrom, hiMax);
+    const float b0 = float(nm.baseline(fitFrom)), b1 = float(nm.baseline(fitTo)),
+                beta = float(nm.beta);
+    // y over [a, b), and ys over [a, b) within the window [lo, hi) (two-point at its ends).
+    auto convert = [&](int a, int b) {
+        for (int k = a; k < std::min(b, fitFrom); ++k)
             y[k] = float(wave[k]) - b0;
-        for (int k = f; k < e; ++k)
-            y[k] = float(wave[k]) - (b0 + beta * float(k - f));
-        for (int k = e; k < hi; ++k)
+        for (int k = std::max(a, fitFrom); k < std::min(b, fitTo); ++k)
+            y[k] = float(wave[k]) - (b0 + beta * float(k - fitFrom));
+        for (int k = std::max(a, fitTo); k < b; ++k)
             y[k] = float(wave[k]) - b1;
+    };
+    auto smooth = [&](int a, int b) {
         constexpr float kThird = 1.0f / kSmooth;
-        ys[lo] = (y[lo] + y[lo + 1]) * 0.5f;
-        for (int k = lo + 1; k + 1 < hi; ++k)
+        for (int k = std::max(a, lo + 1); k < std::min(b, hi - 1); ++k)
             ys[k] = (y[k - 1] + y[k] + y[k + 1]) * kThird;
-        ys[hi - 1] = (y[hi - 2] + y[hi - 1]) * 0.5f;
-    }
+        if (a <= lo)
+            ys[lo] = (y[lo] + y[lo + 1]) * 0.5f;
+        if (b >= hi)
+            ys[hi - 1] = (y[hi - 2] + y[hi - 1]) * 0.5f;
+    };
+    convert(lo, hi);
+    smooth(lo, hi);
+    auto extendBack = [&](int to) {
+        to = std::max(loMax, to);
+        if (to >= lo)
+            return;
+        convert(to, lo);
+        const int was = lo;
+        lo = to;
+        smooth(lo, was + 1);
+    };
+    auto extendOn = [&](int to) {
+        to = std::min(hiMax, to);
+        if (to <= hi)
+            return;
+        convert(hi, to);
+        const int was = hi;
+        hi = to;
+        smooth(was - 1, hi);
+    };
     // The noise of the smoothed trace, over the samples the baseline was fitted to.
     double sigmaS = sigma / std::sqrt(double(kSmooth));
     {
@@ -857,7 +901,11 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     Lobe lobes[kMaxLobes];
     const float strong = float(std::max(3 * sigmaS, 0.25 * double(split.largest)));
     const int first = std::max(lo + 1, aicAt - 12);
-    const int nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
+    int nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
+    if (nl > 0 && lobes[nl - 1].end >= hi && hi < hiMax) {
+        extendOn(hiMax);
+        nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
+    }
     double period = lobePeriod(lobes, nl, c - kB, strong);
     double half = period / 2;
     int quarter = std::max(2, int(period / 4));
@@ -886,6 +934,9 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         }
     }
     out.period = period;
+    // The lobes followed back, a partial one, a gradual onset's ramp: up to some three and a
+    // half periods before the AIC pick.
+    extendBack(int(aicAt - 3.6 * period) - 5 * kB);
     double onset = aicAt;
     double firstSwing = 0;
     if (anchor >= 0) {
@@ -1005,7 +1056,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         }
     }
     const double strength = swing / sigmaS;
-    out.snrDb = 20 * std::log10(std::max(1e-3, std::max(firstSwing, double(swing)) / sigma));
+    out.snrDb = (20 / std::log(10.0)) *
+                fastLog(float(std::max(1e-3, std::max(firstSwing, double(swing)) / sigma)), tab);
     if (diag)
         diag->swing = strength;
 
@@ -1016,7 +1068,9 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     const double gain = relaxed ? kGoodGain : split.gain;
     const double gainTerm = std::clamp((gain - minGain) / (kGoodGain - minGain), 0.0, 1.0);
     const double swingTerm = std::clamp((strength - minSwing) / (kGoodSwing - minSwing), 0.0, 1.0);
-    const double aicTerm = 1.0 - std::exp(-aic.depth(aicAt, quarter) / 10.0);
+    // 1 − exp(−d), d = depth/10, from the series of exp(d) to d⁴ (within 0.012).
+    const double d = std::max(0.0, aic.depth(aicAt, quarter) / 10.0);
+    const double aicTerm = 1 - 1 / (1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d / 24))));
     out.quality = std::cbrt(gainTerm * swingTerm * aicTerm);
     if (diag) {
         diag->terms[0] = gainTerm;
