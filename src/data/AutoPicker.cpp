@@ -26,6 +26,7 @@ constexpr int kLocalBlocks = 8; // the noise just before the arrival
 constexpr int kMaxLobes = 64;
 constexpr double kMinVar = 0.25; // the rounding to whole counts of a still trace
 constexpr int kSmooth = 3;       // length of the moving average the lobes are read from
+constexpr int kAicSpan = 256;    // the longest window the AIC on samples looks at
 
 // The arrival's gain (AIC of the block energies, per independent sample) and swing (largest
 // smoothed excursion over the smoothed noise) below which a trace holds no signal, and from
@@ -54,15 +55,7 @@ constexpr int kFreshBaseline = 64;
 struct Tables {
     float log2Mantissa[4096]; // log2(1 + (i + ½) / 4096)
     float reciprocal[kN + 1]; // 1 / i
-    // For a half-sine over L samples: the step π/L and the first sample's phase π/(2L).
-    double stepCos[kN + 1], stepSin[kN + 1], firstCos[kN + 1], firstSin[kN + 1];
     Tables() {
-        for (int l = 1; l <= kN; ++l) {
-            stepCos[l] = std::cos(kPi / l);
-            stepSin[l] = std::sin(kPi / l);
-            firstCos[l] = std::cos(kPi / (2 * l));
-            firstSin[l] = std::sin(kPi / (2 * l));
-        }
         for (int i = 0; i < 4096; ++i)
             log2Mantissa[i] = float(std::log2(1.0 + (i + 0.5) / 4096.0));
         reciprocal[0] = 0;
@@ -77,7 +70,8 @@ const Tables& tables() {
 
 // Natural logarithm of a positive float to about 2e-4 (enough for the criteria, whose minima
 // are all that matter): the exponent, and the mantissa's logarithm from a table.
-inline float fastLog(float x, const Tables& t) {
+inline float fastLog(float x) {
+    const Tables& t = tables();
     std::uint32_t i;
     std::memcpy(&i, &x, 4);
     const int e = int((i >> 23) & 0xFF) - 127;
@@ -327,7 +321,7 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
     auto criterion = [&](int j) {
         const float v1 = pre[j] * tab.reciprocal[j - j0],
                     v2 = (pre[M] - pre[j]) * tab.reciprocal[M - j];
-        return float(j - j0) * fastLog(v1, tab) + float(M - j) * fastLog(v2, tab);
+        return float(j - j0) * fastLog(v1) + float(M - j) * fastLog(v2);
     };
     // Every other split, then the two beside the best.
     float bestA = 1e30f;
@@ -369,7 +363,7 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
         r1 = std::clamp(cov / (c - 1) / var * (c - 1) / (c - 1 + prior), 0.0, 0.8);
     }
     t.kappa = std::max(1.0, rel / white) * (1 + r1) / (1 - r1);
-    t.gain = kB * ((M - j0) * std::log(double(pre[M]) / (M - j0)) - bestA) / t.kappa;
+    t.gain = kB * ((M - j0) * fastLog(pre[M] / float(M - j0)) - bestA) / t.kappa;
     t.found = true;
     // A slowly swelling arrival can leave its first cycles on the quiet side of the split:
     // move the split back over the blocks that stand clearly above the quiet ones.
@@ -418,22 +412,31 @@ inline std::uint64_t signBits(const float* x, int count) {
 // The largest |x| over [a, b) (b > a) and the first sample where it is reached.
 inline float peakOf(const float* x, int a, int b, int& at) {
 #if defined(__SSE2__)
-    if (b - a >= 24) {
-        // The largest four at a time, then where it is.
+    if (b - a >= 4) {
+        // Four lanes, each with its largest |x| and where it first came; the samples past b
+        // (x holds four more) count as −1.
         const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        __m128 m = _mm_setzero_ps();
-        int i = a;
-        for (; i + 4 <= b; i += 4)
-            m = _mm_max_ps(m, _mm_and_ps(_mm_loadu_ps(x + i), mask));
-        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-        float peak = _mm_cvtss_f32(m);
-        for (; i < b; ++i)
-            peak = std::max(peak, std::fabs(x[i]));
-        at = a;
-        while (at + 1 < b && std::fabs(x[at]) != peak)
-            ++at;
-        return peak;
+        __m128 best = _mm_set1_ps(-1), where = _mm_setzero_ps();
+        __m128 index = _mm_setr_ps(float(a), float(a + 1), float(a + 2), float(a + 3));
+        const __m128 four = _mm_set1_ps(4), end = _mm_set1_ps(float(b));
+        for (int i = a; i < b; i += 4) {
+            __m128 v = _mm_and_ps(_mm_loadu_ps(x + i), mask);
+            v = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(index, end), v),
+                          _mm_andnot_ps(_mm_cmplt_ps(index, end), _mm_set1_ps(-1)));
+            const __m128 up = _mm_cmpgt_ps(v, best);
+            best = _mm_max_ps(best, v);
+            where = _mm_or_ps(_mm_and_ps(up, index), _mm_andnot_ps(up, where));
+            index = _mm_add_ps(index, four);
+        }
+        alignas(16) float bv[4], wv[4];
+        _mm_store_ps(bv, best);
+        _mm_store_ps(wv, where);
+        int k = 0;
+        for (int l = 1; l < 4; ++l)
+            if (bv[l] > bv[k] || (bv[l] == bv[k] && wv[l] < wv[k]))
+                k = l;
+        at = int(wv[k]);
+        return std::max(bv[k], 0.0f);
     }
 #endif
     float peak = 0;
@@ -542,8 +545,7 @@ double lobePeriod(const Lobe* lobes, int nl, int from, float strong) {
             v[nv++] = 2 * (ends[i] - starts[i]);
     if (nv == 0)
         return 20;
-    std::nth_element(v, v + nv / 2, v + nv);
-    return std::clamp(double(v[nv / 2]), 6.0, 120.0);
+    return std::clamp(double(smallMedian(v, nv)), 6.0, 120.0);
 }
 
 // The period about the first clear lobe from the widths of the strongest lobes there: twice
@@ -576,7 +578,9 @@ double widthPeriod(const Lobe* lobes, int nl, int anchor) {
 // k·log var[lo, k) + (n − k)·log var[k, hi).
 class Aic {
 public:
-    Aic(const float* y, int lo, int hi, const Tables& tab) : m_lo(lo), m_n(hi - lo), m_tab(tab) {
+    // (Over at most kAicSpan samples from lo.)
+    Aic(const float* y, int lo, int hi, const Tables& tab)
+        : m_lo(lo), m_n(std::min(hi - lo, kAicSpan)), m_tab(tab) {
         m_p1[0] = m_p2[0] = 0;
         for (int i = 0; i < m_n; ++i) {
             const float v = y[lo + i];
@@ -584,7 +588,8 @@ public:
             m_p2[i + 1] = m_p2[i] + v * v;
         }
     }
-    // The least criterion, looked for every `stride` samples and then refined.
+    // The least criterion, looked for every `stride` samples, then about the best at halved
+    // strides down to one.
     int pick(int stride) const {
         if (m_n < 2 * kEdge + 2)
             return -1;
@@ -597,14 +602,16 @@ public:
                 bestI = i;
             }
         }
-        const int c = bestI;
-        for (int i = std::max(kEdge, c - stride + 1); i <= std::min(m_n - kEdge, c + stride - 1);
-             ++i) {
-            const float a = at(i);
-            if (a < best) {
-                best = a;
-                bestI = i;
-            }
+        for (int h = stride / 2; h >= 1; h /= 2) {
+            const int c = bestI;
+            for (int i : {c - h, c + h})
+                if (i >= kEdge && i <= m_n - kEdge) {
+                    const float a = at(i);
+                    if (a < best) {
+                        best = a;
+                        bestI = i;
+                    }
+                }
         }
         return m_lo + bestI;
     }
@@ -625,12 +632,12 @@ private:
         const float r1 = m_tab.reciprocal[i], r2 = m_tab.reciprocal[m_n - i];
         const float m1 = m_p1[i] * r1, m2 = (m_p1[m_n] - m_p1[i]) * r2;
         const float v1 = m_p2[i] * r1 - m1 * m1, v2 = (m_p2[m_n] - m_p2[i]) * r2 - m2 * m2;
-        return float(i) * fastLog(std::max(v1, 0.02f), m_tab) +
-               float(m_n - i) * fastLog(std::max(v2, 0.02f), m_tab);
+        return float(i) * fastLog(std::max(v1, 0.02f)) +
+               float(m_n - i) * fastLog(std::max(v2, 0.02f));
     }
     int m_lo, m_n;
     const Tables& m_tab;
-    float m_p1[kN + 1], m_p2[kN + 1];
+    float m_p1[kAicSpan + 1], m_p2[kAicSpan + 1];
 };
 
 // Where the lobe of the given sign whose peak is at peakAt departs from zero: the chord of its
@@ -796,8 +803,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                   bool relaxed, PickDiagnostics* diag) {
     WavePick out;
     const Tables& tab = tables();
-    const int blank =
-        std::clamp(int(std::lround(std::clamp(s.blankShare, 0.0, 0.5) * kN)), 0, kN / 2);
+    const int blank = std::clamp(int(std::clamp(s.blankShare, 0.0, 0.5) * kN + 0.5), 0, kN / 2);
     if (!(from < to))
         return out;
     const int fromS = std::max(blank, int(std::floor(std::max(0.0, from))));
@@ -831,7 +837,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // lobes followed back may reach, by the period) and further on (while the lobes need it).
     const int loMax = std::max(blank, c - 224), hiMax = std::min(kN, c + 320);
     int lo = std::max(blank, c - 80), hi = std::min(kN, c + 160);
-    alignas(16) float y[kN], ys[kN];
+    alignas(16) float y[kN + 4], ys[kN + 4]; // (four more for the vector reads of the last samples)
     const int fitFrom = std::clamp(split.fitFrom, loMax, hiMax),
               fitTo = std::clamp(c + kB, fitFrom, hiMax);
     const float b0 = float(nm.baseline(fitFrom)), b1 = float(nm.baseline(fitTo)),
@@ -891,7 +897,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
 
     // AIC in a window about the coarse onset.
     const Aic aic(y, std::max(lo, c - 6 * kB), std::min(hi, c + 3 * kB), tab);
-    const int aicAt = aic.pick(4);
+    const int aicAt = aic.pick(8);
     if (diag)
         diag->aic = aicAt;
     if (aicAt < 0)
@@ -1004,7 +1010,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 const int f = int(std::floor(found));
                 const Aic local(y, std::max(lo, f - 4 * kB), std::min(hi, int(start) + 3 * kB),
                                 tab);
-                if (!(local.valueAt(f) < local.valueAt(int(std::lround(start)))))
+                if (!(local.valueAt(f) < local.valueAt(int(start + 0.5))))
                     break;
             }
             start = found;
@@ -1057,7 +1063,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     }
     const double strength = swing / sigmaS;
     out.snrDb = (20 / std::log(10.0)) *
-                fastLog(float(std::max(1e-3, std::max(firstSwing, double(swing)) / sigma)), tab);
+                fastLog(float(std::max(1e-3, std::max(firstSwing, double(swing)) / sigma)));
     if (diag)
         diag->swing = strength;
 
@@ -1151,7 +1157,19 @@ int neighboursOf(const CProfile& profile, int i, int window, int* out) {
     return count;
 }
 
+// The median of the n values of v, which it reorders (sorted outright when there are few, as
+// there are along a pile).
 double median(double* v, int n) {
+    if (n <= 24) {
+        for (int i = 1; i < n; ++i) {
+            const double x = v[i];
+            int k = i;
+            for (; k > 0 && v[k - 1] > x; --k)
+                v[k] = v[k - 1];
+            v[k] = x;
+        }
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
     std::nth_element(v, v + n / 2, v + n);
     double m = v[n / 2];
     if (n % 2 == 0) {
