@@ -33,6 +33,8 @@ constexpr int kAicSpan = 256;    // the longest window the AIC on samples looks 
 // which on the pick scores fully.
 constexpr double kMinGain = 30, kGoodGain = 150;
 constexpr double kMinSwing = 4.5, kGoodSwing = 12;
+// A swing this far above the smoothed noise makes an arrival of a gain this much of the least.
+constexpr double kLoudSwing = 25, kLoudGainShare = 0.5;
 // A re-pick inside the window where the neighbours put the arrival needs less evidence.
 constexpr double kRelaxed = 0.8;
 // The matched test of a lobe before the first clear one: below kWeakZ there is none; from
@@ -44,11 +46,14 @@ constexpr double kExpShare = 0.2;
 constexpr double kAicReach = 0.35;
 // A partial lobe before the earliest one: the drift of its summed samples (in noise RMS) and
 // the score they need.
-constexpr double kPartialDrift = 1.0, kPartialZ = 2.0;
+constexpr double kPartialDrift = 1.5, kPartialZ = 2;
 // A gradual onset: how much the second swing must exceed the first, and the samples the zero
 // line is fitted to afresh before it.
 constexpr double kGrowth = 1.25;
 constexpr int kFreshBaseline = 64;
+// A gradual onset left in doubt (the ramp reaching this many periods before the pick): its
+// score is cut to this share.
+constexpr double kDoubtPeriods = 0.25, kDoubtShare = 0.5;
 
 // --- small tables -------------------------------------------------------------------------
 
@@ -711,7 +716,8 @@ void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, doub
 // ramp likelier than noise alone.
 double gradualOnset(const std::uint8_t* wave, const float* y, const Lobe* lobes, int nl, int anchor,
                     double start, double period, double limit, int lo, int blank, double sigma,
-                    double sigmaS, double rho, double onset) {
+                    double sigmaS, double rho, double onset, bool& doubt) {
+    doubt = false;
     float lp[6], lt[6];
     int nlp = 0;
     for (int i = anchor; i < nl && nlp < 3; ++i) {
@@ -792,6 +798,9 @@ double gradualOnset(const std::uint8_t* wave, const float* y, const Lobe* lobes,
     // Log-likelihood of the ramp against noise alone (less one for the phase fitted).
     const double llr = zPred * zPred * (std::min(share, 1.0) - 0.5) - 1;
     const double belief = 1 / (1 + std::exp(-llr));
+    // Where the envelope says the wave began well before the pick and the trace can neither
+    // confirm nor refute it, the engineer should look.
+    doubt = belief < 0.5 && start - from > kDoubtPeriods * period;
     return start - belief * (start - from);
 }
 
@@ -945,6 +954,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     extendBack(int(aicAt - 3.6 * period) - 5 * kB);
     double onset = aicAt;
     double firstSwing = 0;
+    bool gradualDoubt = false;
     if (anchor >= 0) {
         int sign = lobes[anchor].sign;
         // The first clear lobe starts about where the AIC puts the change (noise of its sign just
@@ -952,6 +962,10 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         double start = std::max(
             lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS),
             aicAt - kAicReach * period);
+        if (diag) {
+            diag->firstLobe = start;
+            diag->period = period;
+        }
         double firstPeak = lobes[anchor].peak;
         double nextPeak = 0;
         for (int i = anchor + 1; i < nl; ++i)
@@ -1042,9 +1056,11 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 best >= kPartialZ * se * std::sqrt(double(k1 - bestK + 1)))
                 start = bestK;
         }
+        if (diag)
+            diag->partial = start;
         onset = start;
         onset = gradualOnset(wave, y, lobes, nl, anchor, start, period, limit, lo, blank, sigma,
-                             sigmaS, nm.rho, onset);
+                             sigmaS, nm.rho, onset, gradualDoubt);
         firstSwing = lobes[anchor].peak;
         if (diag) {
             diag->lobe = onset;
@@ -1077,7 +1093,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // 1 − exp(−d), d = depth/10, from the series of exp(d) to d⁴ (within 0.012).
     const double d = std::max(0.0, aic.depth(aicAt, quarter) / 10.0);
     const double aicTerm = 1 - 1 / (1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d / 24))));
-    out.quality = std::cbrt(gainTerm * swingTerm * aicTerm);
+    out.quality = std::cbrt(gainTerm * swingTerm * aicTerm) * (gradualDoubt ? kDoubtShare : 1.0);
     if (diag) {
         diag->terms[0] = gainTerm;
         diag->terms[1] = swingTerm;
@@ -1093,7 +1109,10 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         }
         return longestRun;
     };
-    if ((gain < minGain || strength < minSwing) &&
+    // A swing far above the noise is an arrival even where few quiet blocks came before it
+    // (an early arrival leaves the split little noise to gain against).
+    const bool loud = strength >= kLoudSwing * evidence && gain >= kLoudGainShare * minGain;
+    if ((gain < minGain || strength < minSwing) && !loud &&
         !(clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
           clippedRun(blank, c - kB) == 0)) {
         out.status = PickStatus::NoSignal;
