@@ -4,7 +4,9 @@
 //                              parse alone, to show where the time goes);
 //   recompute                  on 1 500 and 32 767 points;
 //   setPointSoundTime          one edit (with its recompute) on 32 767 points;
-//   writeProfile               against writing the same bytes raw, with and without fsync.
+//   writeProfile               against writing the same bytes raw, with and without fsync;
+//   stampFile                  the size, time and hash of what a load read (done at every
+//                              load and save of the window), against reading the bytes.
 // Files live in a fresh folder under the temporary folder ($TMPDIR, else /tmp).
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 
 #include "AtomicFile.h"
 #include "CProfile.h"
+#include "FileStamp.h"
 #include "RawFile.h"
 #include "Simulator.h"
 
@@ -139,6 +142,20 @@ void BM_ReadProfileAndRecompute(benchmark::State& state) {
     setBytes(state, kHeaderBytes + kRecordBytes * kMaxPoints);
 }
 BENCHMARK(BM_ReadProfileAndRecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The stamp the document takes of every file it loads or saves (a second read of the file,
+// from the page cache, and its hash).
+void BM_StampFile(benchmark::State& state) {
+    const std::string& path = bigFile();
+    for (auto _ : state) {
+        std::optional<FileStamp> stamp = stampFile(path);
+        if (!stamp)
+            state.SkipWithError("no stamp");
+        benchmark::DoNotOptimize(stamp);
+    }
+    setBytes(state, kHeaderBytes + kRecordBytes * kMaxPoints);
+}
+BENCHMARK(BM_StampFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parse alone, from bytes already in memory: what readProfile adds to the raw read.
 void BM_ParseProfile(benchmark::State& state) {

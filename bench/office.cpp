@@ -38,7 +38,7 @@ void BM_ExcelSheet(benchmark::State& state) {
     const std::string target = dir.file("sheet.xlsx");
     for (auto _ : state) {
         auto excel = office::createXlsxExcelApplication();
-        OfficeExportResult r = exportExcelSheet(*doc, excel.get(), target);
+        WriteResult r = exportExcelSheet(*doc, excel.get(), target);
         if (!r.ok())
             state.SkipWithError(r.message.c_str());
     }
@@ -53,7 +53,7 @@ void BM_WordReport(benchmark::State& state) {
     files.targetPath = dir.file("report.docx");
     for (auto _ : state) {
         auto word = office::createDocxWordApplication();
-        OfficeExportResult r = exportWordReport(*doc, word.get(), files);
+        WriteResult r = exportWordReport(*doc, word.get(), files);
         if (!r.ok())
             state.SkipWithError(r.message.c_str());
     }

@@ -8,7 +8,7 @@
 //   a first-arrival click          on a test of 32 767 points: the click event, the edit
 //                                  with its recompute, the refreshes of panel and read-outs
 //                                  and the repaint of the control, and, when the section
-//                                  data table is built, its rebuild, refill and repaint
+//                                  data table is built, its refills and repaint
 //                                  (≤ 16 ms).
 // The windows run on the offscreen platform unless QT_QPA_PLATFORM names another.
 
@@ -35,7 +35,6 @@
 #include "RawFile.h"
 #include "Simulator.h"
 #include "SingleWavePicture.h"
-#include "ViewRefresher.h"
 
 #if __has_include("CSectionDataView.h")
 #include "CSectionDataView.h"
@@ -135,36 +134,6 @@ void BM_Fftw3Complex2048(benchmark::State& state) {
 BENCHMARK(BM_Fftw3Complex2048);
 #endif
 
-// Routes the data layer's refresh requests to the panes, as the main frame does.
-class Router : public ViewRefresher {
-public:
-    CParaView* panel = nullptr;
-#ifdef VARDEX_BENCH_TABLE
-    CSectionDataView* table = nullptr;
-    void rebuildTable() override {
-        table->rebuildTable();
-    }
-    void fillTable() override {
-        table->fillTable();
-    }
-    void refreshCurrentRows() override {
-        table->refreshCurrentRows();
-    }
-#endif
-    void refreshFields() override {
-        panel->refreshFields();
-    }
-    void refreshCurrentPoint() override {
-        panel->refreshCurrentPoint();
-    }
-    void listDataFiles(const std::string& path) override {
-        panel->listDataFiles(QString::fromStdString(path));
-    }
-    void redrawSingleWave() override {
-        panel->singleWave()->redraw();
-    }
-};
-
 // The panel (and the table, when it is built) in a shown window on a loaded test.
 class Desk {
 public:
@@ -178,16 +147,14 @@ public:
         std::string path = m_folder + "/bench.CS";
         writeProfile(profile, path);
 
-        doc = std::make_unique<CVardexDoc>(&router);
+        doc = std::make_unique<CVardexDoc>();
         window = std::make_unique<QWidget>();
         auto* row = new QHBoxLayout(window.get());
         panel = new CParaView(*doc, window.get());
         panel->setFixedWidth(360);
         row->addWidget(panel);
-        router.panel = panel;
 #ifdef VARDEX_BENCH_TABLE
-        router.table = new CSectionDataView(*doc, window.get());
-        row->addWidget(router.table);
+        row->addWidget(new CSectionDataView(*doc, window.get()));
 #endif
         window->resize(1200, 720);
         window->show();
@@ -215,7 +182,6 @@ public:
         QApplication::sendEvent(client(), &e);
     }
 
-    Router router;
     std::unique_ptr<CVardexDoc> doc;
     std::unique_ptr<QWidget> window;
     CParaView* panel = nullptr;

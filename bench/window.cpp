@@ -3,10 +3,15 @@
 //                     once (≤ 300 ms), and until every pane of the window has painted;
 //   cell edit commit  a typed 声时 committed in the table (setPointValue, the recompute,
 //                     the refill and the panel's refresh) until the refilled table has
-//                     painted (≤ 16 ms), and until every pane has painted.
-// The panes are the window's own (panel, table, report view with its pages) in the
-// splitters of the main frame at 1600 × 1000, and their refresh requests are forwarded
-// as the frame forwards them. Offscreen platform unless QT_QPA_PLATFORM names another.
+//                     painted (≤ 16 ms), and until every pane has painted;
+//   automatic pick    自动判读首波 of every point (the picker, the one undo step, the
+//                     recompute, the table's refill and every pane's repaint: ≤ 100 ms);
+//   undo / redo       of that pick, until every pane has painted;
+//   声时修正 keystroke one keystroke of a typed 声时修正 (every sound time shifted, the
+//                     recompute, the step merged into the field's run), until painted.
+// The panes are the window's own (panel, table, the lower pane with its pages) in the
+// splitters of the main frame at 1600 × 1000, each following the document's notices as in
+// the window. Offscreen platform unless QT_QPA_PLATFORM names another.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +31,6 @@
 #include "CWSView.h"
 #include "RawFile.h"
 #include "Simulator.h"
-#include "ViewRefresher.h"
 
 using namespace vardex;
 
@@ -53,8 +57,8 @@ std::string bigFile() {
     return path;
 }
 
-// The three panes in the frame's splitters, refreshed as the frame refreshes them.
-class Window : public ViewRefresher {
+// The three panes in the frame's splitters; each subscribes to the document by itself.
+class Window {
 public:
     Window() {
         outer.setOrientation(Qt::Horizontal);
@@ -67,33 +71,14 @@ public:
         outer.setSizes({360, 1240});
         inner->setSizes({350, 650});
         outer.resize(1600, 1000);
-        doc.setViewRefresher(this);
         outer.show();
         QCoreApplication::processEvents();
-    }
-    ~Window() override { doc.setViewRefresher(nullptr); }
-
-    void refreshFields() override { panel->refreshFields(); }
-    void refreshCurrentPoint() override { panel->refreshCurrentPoint(); }
-    void listDataFiles(const std::string& path) override {
-        panel->listDataFiles(QString::fromStdString(path));
-    }
-    void rebuildTable() override { table->rebuildTable(); }
-    void fillTable() override { table->fillTable(); }
-    void refreshCurrentRows() override { table->refreshCurrentRows(); }
-    void redrawSingleWave() override {
-        if (CSingleWaveCtrl* w = panel->singleWave())
-            w->redraw();
-    }
-    void repaintWavePage() override {
-        if (report->isWavePageShown())
-            report->wavePage()->update();
     }
 
     // Paints what is pending in every pane.
     void settle() { QCoreApplication::processEvents(); }
 
-    CVardexDoc doc;
+    CVardexDoc doc; // before the panes, which listen to it
     QSplitter outer;
     CParaView* panel = nullptr;
     CSectionDataView* table = nullptr;
@@ -164,5 +149,73 @@ void BM_CellEditCommitUntilWindowPainted(benchmark::State& state) {
     editCommit(state, true);
 }
 BENCHMARK(BM_CellEditCommitUntilWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void loadBig(Window& w) {
+    if (!w.doc.currentProfile() || w.doc.currentProfile()->pointCount() != kMaxPoints)
+        w.doc.OnOpenDocument(bigFile());
+    w.settle();
+}
+
+void BM_AutoPickUntilWindowPainted(benchmark::State& state) {
+    Window& w = window();
+    loadBig(w);
+    CVardexDoc::AutoPickRequest every;
+    every.includeHandPicked = true; // the cell edits before left a hand pick
+    for (auto _ : state) {
+        const CVardexDoc::AutoPickOutcome out = w.doc.autoPick(every);
+        if (out.picks.summary.total() != kMaxPoints) {
+            state.SkipWithError("not every point was picked");
+            break;
+        }
+        w.settle();
+        // Each pick starts from the instrument's sound times again.
+        state.PauseTiming();
+        w.doc.undo();
+        w.settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AutoPickUntilWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UndoRedoOfAPickUntilWindowPainted(benchmark::State& state) {
+    Window& w = window();
+    loadBig(w);
+    CVardexDoc::AutoPickRequest every;
+    every.includeHandPicked = true;
+    w.doc.autoPick(every);
+    w.settle();
+    bool undone = false;
+    for (auto _ : state) {
+        if (!(undone ? w.doc.redo() : w.doc.undo())) {
+            state.SkipWithError("nothing to undo");
+            break;
+        }
+        undone = !undone;
+        w.settle();
+    }
+    if (undone)
+        w.doc.redo();
+    w.doc.undo();
+    w.settle();
+}
+BENCHMARK(BM_UndoRedoOfAPickUntilWindowPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TimeCorrectionKeystrokeUntilWindowPainted(benchmark::State& state) {
+    Window& w = window();
+    loadBig(w);
+    int k = 0;
+    for (auto _ : state) {
+        const float us = float(++k % 50) / 10.0f;
+        w.doc.editCurrent("修改声时修正", "panel:timeCorrection",
+                          [us](CProfile& p) { p.setTimeCorrection(us); });
+        w.settle();
+    }
+    w.doc.closeEditRun();
+    w.doc.undo();
+    w.settle();
+}
+BENCHMARK(BM_TimeCorrectionKeystrokeUntilWindowPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

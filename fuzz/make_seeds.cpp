@@ -75,7 +75,7 @@ void rawFiles(const fs::path& dir) {
             longer.insert(longer.end(), 33, 0x5A);
             save(dir / (std::string(s.name) + "-extra.CS"), longer);
             auto miscounted = bytes;
-            miscounted[188] = std::uint8_t(s.points + 2); // point count, low byte
+            miscounted[kPointCountOffset] = std::uint8_t(s.points + 2); // point count, low byte
             save(dir / (std::string(s.name) + "-count.CS"), miscounted);
         }
     }

@@ -3,33 +3,26 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
-#include "AppSettings.h"
 #include "CAboutDlg.h"
-#include "CGraphView.h"
 #include "CMenuStyle.h"
 #include "CParaView.h"
-#include "CProfile.h"
-#include "CSectionDataModel.h"
 #include "CSectionDataView.h"
-#include "CSingleWaveCtrl.h"
 #include "CVardexDoc.h"
 #include "CVardexView.h"
-#include "CWSView.h"
 #include "CommandIds.h"
+#include "EditCommands.h"
 #include "LockKeyState.h"
 #include "Messages.h"
 #include "OfficeCommands.h"
@@ -41,36 +34,7 @@ namespace vardex {
 
 namespace {
 
-CMainFrame* g_frame = nullptr;
-
 const char* const kAppTitle = "QV-R8非金属超声波探伤仪数据分析处理软件";
-
-// File > Open's filter: raw data files with the extension in any letter case.
-QString rawFileFilter() {
-    return QStringLiteral("原始数据文件 (*.CS *.cs *.Cs *.cS);;所有文件 (*)");
-}
-
-QStringList chooseWithDialog(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QStringLiteral("打开"), folder, rawFileFilter());
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开(&O)"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N):"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型(&T):"));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
-}
-
-std::string toLocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-QString fromLocalPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 QString displayPath(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -78,17 +42,13 @@ QString displayPath(const QString& path) {
 
 } // namespace
 
-CMainFrame* CMainFrame::instance() {
-    return g_frame;
-}
-
 CMainFrame::CMainFrame(CVardexDoc& doc, QWidget* parent)
-    : QMainWindow(parent), m_doc(doc), m_chooseFiles(chooseWithDialog),
-      m_programFolder(QCoreApplication::applicationDirPath()) {
+    : QMainWindow(parent), m_doc(doc), m_programFolder(QCoreApplication::applicationDirPath()) {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(programIcon());
     setAcceptDrops(true);
     m_menuStyle = new CMenuStyle;
+    m_documentCommands = new DocumentCommands(doc, this, this);
 
     createPanes();
     createActions();
@@ -101,22 +61,51 @@ CMainFrame::CMainFrame(CVardexDoc& doc, QWidget* parent)
     auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
     connect(previous, &QShortcut::activated, this, &CMainFrame::focusPreviousPane);
 
-    connect(m_paraView, &CParaView::dataFilePicked, this,
-            [this](const QString& path) { loadFromList(path); });
+    connect(m_paraView, &CParaView::dataFilePicked, m_documentCommands,
+            &DocumentCommands::loadFromList);
+    connect(m_documentCommands, &DocumentCommands::recentFilesChanged, this,
+            &CMainFrame::updateRecentMenu);
+    connect(m_documentCommands, &DocumentCommands::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 4000); });
+    // The pick's line stays until the next message.
+    connect(m_editCommands, &EditCommands::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    // Ctrl+Z in a field being typed in is the field's own undo first.
+    qApp->installEventFilter(new EditorUndoKeys(this));
 
     // The menus' style is the frame's last child, so it outlives the menus when the
     // frame's children are deleted.
     m_menuStyle->setParent(this);
-    g_frame = this;
-    m_doc.setViewRefresher(this);
+    m_doc.subscribe(this);
     updateRecentMenu();
     updateTitle();
+    updateCommandStates();
 }
 
 CMainFrame::~CMainFrame() {
-    m_doc.setViewRefresher(nullptr);
-    if (g_frame == this)
-        g_frame = nullptr;
+    m_doc.unsubscribe(this);
+}
+
+void CMainFrame::changed(const ChangeNotice& n) {
+    switch (n.kind) {
+    case ChangeKind::Loaded:
+    case ChangeKind::Released:
+    case ChangeKind::CurrentProfile:
+    case ChangeKind::ProfileAdded:
+    case ChangeKind::ProfileRemoved:
+        updateTitle();
+        updateCommandStates();
+        m_editCommands->updateActions();
+        break;
+    case ChangeKind::PointsDeleted:
+        m_editCommands->updateActions(); // the last point may have gone
+        break;
+    case ChangeKind::Modified:
+        updateTitle();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- panes ------------------------------------------------------------------------------
@@ -151,12 +140,6 @@ void CMainFrame::createPanes() {
     m_outer->setSizes({kParaViewWidth, 1000});
     m_inner->setSizes({kTableHeight, 1000});
     setCentralWidget(m_outer);
-
-    // Every change of the table's rows is a recomputation or an edit: the defect chart
-    // shows the same points and repaints with it.
-    QAbstractItemModel* model = m_table->model();
-    connect(model, &QAbstractItemModel::modelReset, this, &CMainFrame::repaintDefectChart);
-    connect(model, &QAbstractItemModel::dataChanged, this, &CMainFrame::repaintDefectChart);
 }
 
 // --- commands -----------------------------------------------------------------------------
@@ -184,15 +167,15 @@ void CMainFrame::createActions() {
 
     on(addCommand(cmd::FileNew, QStringLiteral("新建(&N)\tCtrl+N"),
                   QStringLiteral("建立新文档\n新建"), QKeySequence(Qt::CTRL | Qt::Key_N)),
-       [this] { newDocument(); });
+       [this] { m_documentCommands->newDocument(); });
     QAction* open =
         addCommand(cmd::FileOpen, QStringLiteral("打开(&O)...\tCtrl+O"),
                    QStringLiteral("打开一个现有文档\n打开"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    on(open, [this] { onFileOpen(); });
+    on(open, [this] { m_documentCommands->chooseAndOpen(); });
     QAction* save =
         addCommand(cmd::FileSave, QStringLiteral("保存(&S)\tCtrl+S"),
                    QStringLiteral("保存活动文档\n保存"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    on(save, [this] { saveDocument(); });
+    on(save, [this] { m_documentCommands->saveDocument(); });
     QAction* print =
         addCommand(cmd::FilePrint, QStringLiteral("打印(&P)...\tCtrl+P"),
                    QStringLiteral("打印活动文档\n打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -202,19 +185,34 @@ void CMainFrame::createActions() {
     on(preview, [this, self] { previewReport(self, m_doc); });
     on(addCommand(cmd::FileExportPdf, QStringLiteral("导出PDF..."),
                   QStringLiteral("把检测报告保存为PDF文件\n导出PDF")),
-       [this, self] { exportReportPdf(self, m_doc); });
+       [this] { onExportPdf(); });
     on(addCommand(cmd::FilePrintSetup, QStringLiteral("打印设置(&R)..."),
                   QStringLiteral("改变打印机及打印选项\n打印设置")),
        [this] { onPrintSetup(); });
     for (int i = 0; i < RecentFileList::kSize; ++i) {
         QAction* recent =
             addCommand(cmd::FileMruFirst + i, QString(), QStringLiteral("打开该文档\n最近文件"));
-        on(recent, [this, i] { onRecentFile(i); });
+        on(recent, [this, i] { m_documentCommands->openRecent(i); });
         m_recentActions[std::size_t(i)] = recent;
     }
     on(addCommand(cmd::AppExit, QStringLiteral("退出(&X)"),
                   QStringLiteral("退出应用程序；提示保存文档\n退出")),
        [this] { close(); });
+
+    QAction* undo =
+        addCommand(cmd::EditUndo, EditCommands::undoText({}),
+                   QStringLiteral("撤销上一步修改\n撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = addCommand(cmd::EditRedo, EditCommands::redoText({}),
+                               QStringLiteral("重做撤销的修改\n重做"));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    QAction* autoPick =
+        addCommand(cmd::AutoPick, QStringLiteral("自动判读首波..."),
+                   QStringLiteral("自动判读当前剖面（或选中测点）的首波\n自动判读首波"));
+    m_editCommands = new EditCommands(m_doc, this, m_table, undo, redo, autoPick, this);
+    undo->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::Undo)));
+    redo->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::Redo)));
+    autoPick->setIcon(QIcon(extraToolbarImage(ExtraToolbarImage::AutoPick)));
 
     QAction* word = addCommand(cmd::ExportWord, QStringLiteral("数据导入WORD"),
                                QStringLiteral("把检测结果导入WORD文档\n数据导入WORD"));
@@ -286,11 +284,18 @@ void CMainFrame::createMenus() {
     file->addSeparator();
     file->addAction(m_commands[cmd::AppExit]);
 
+    QMenu* edit = popup(QStringLiteral("编辑(&D)"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    edit->addAction(m_commands[cmd::EditUndo]);
+    edit->addAction(m_commands[cmd::EditRedo]);
+
     QMenu* tools = popup(QStringLiteral("工具(&E)"));
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_commands[cmd::ExportWord]);
     tools->addSeparator();
     tools->addAction(m_commands[cmd::ExportExcel]);
+    tools->addSeparator();
+    tools->addAction(m_commands[cmd::AutoPick]);
 
     QMenu* view = popup(QStringLiteral("查看(&V)"));
     view->setObjectName(QStringLiteral("menuView"));
@@ -315,6 +320,11 @@ void CMainFrame::createToolBar() {
     const int buttons[] = {cmd::FileOpen,
                            0,
                            cmd::FileSave,
+                           0,
+                           cmd::EditUndo,
+                           cmd::EditRedo,
+                           0,
+                           cmd::AutoPick,
                            0,
                            cmd::ExportExcel,
                            cmd::ExportWord,
@@ -391,131 +401,35 @@ bool CMainFrame::triggerCommand(int id) {
     return true;
 }
 
-// --- document commands ----------------------------------------------------------------------
+// --- title and states ----------------------------------------------------------------------
 
 QString CMainFrame::titleDocumentName() const {
-    return m_titlePath.isEmpty() ? QString() : QFileInfo(m_titlePath).fileName();
+    return m_documentCommands->documentName();
 }
 
 void CMainFrame::updateTitle() {
     const QString app = QString::fromUtf8(kAppTitle);
-    const QString name = m_doc.currentProfile() ? titleDocumentName() : QString();
+    const QString name = titleDocumentName();
     setWindowTitle(name.isEmpty() ? app + QStringLiteral("[*]")
                                   : name + QStringLiteral("[*] - ") + app);
     setWindowModified(m_doc.isModified());
 }
 
-bool CMainFrame::confirmRelease() {
-    if (!m_doc.isModified())
-        return true;
-    const QString name = QFileInfo(fromLocalPath(m_doc.dataPaths()[0])).fileName();
-    switch (askSaveChanges(this, name)) {
-    case SaveChoice::Save:
-        return saveDocument();
-    case SaveChoice::Discard:
-        return true;
-    case SaveChoice::Cancel:
-    default:
-        return false;
-    }
+void CMainFrame::updateCommandStates() {
+    const bool loaded = m_doc.currentProfile() != nullptr;
+    for (int id : {cmd::FileSave, cmd::FilePrint, cmd::FilePrintPreview, cmd::FileExportPdf,
+                   cmd::ExportWord, cmd::ExportExcel})
+        m_commands[id]->setEnabled(loaded);
 }
 
-bool CMainFrame::openDocumentFile(const QString& path) {
-    return openFile(path) == OpenOutcome::Opened;
-}
-
-CMainFrame::OpenOutcome CMainFrame::openFile(const QString& given) {
-    if (!confirmRelease())
-        return OpenOutcome::Cancelled;
-    // The document keeps the full path: File > Save writes there whatever the working
-    // folder is by then.
-    const QString path = QFileInfo(given).absoluteFilePath();
-    const ReadResult result = m_doc.OnOpenDocument(toLocalPath(path));
-    if (result.refused()) {
-        showError(this, QStringLiteral("无法打开文件“%1”。\n%2")
-                            .arg(displayPath(path), QString::fromStdString(result.message())));
-        return OpenOutcome::Refused;
-    }
-    m_titlePath = path;
-    m_recent.add(m_titlePath);
-    updateRecentMenu();
-    updateTitle();
-    if (!result.problems.empty())
-        showWarning(this, QStringLiteral("文件“%1”已打开，但有以下问题:\n%2")
-                              .arg(displayPath(path), QString::fromStdString(result.message())));
-    return OpenOutcome::Opened;
-}
-
-bool CMainFrame::loadFromList(const QString& given) {
-    if (!confirmRelease())
-        return false;
-    const QString path = QFileInfo(given).absoluteFilePath();
-    const ReadResult result = m_doc.loadFromList(toLocalPath(path));
-    if (result.refused()) {
-        showError(this, QStringLiteral("无法打开文件“%1”。\n%2")
-                            .arg(displayPath(path), QString::fromStdString(result.message())));
-        return false;
-    }
-    updateTitle();
-    if (!result.problems.empty())
-        showWarning(this, QStringLiteral("文件“%1”已打开，但有以下问题:\n%2")
-                              .arg(displayPath(path), QString::fromStdString(result.message())));
-    return true;
-}
-
-bool CMainFrame::saveDocument() {
-    if (!m_doc.currentProfile())
-        return true;
-    std::string error;
-    if (!m_doc.saveProfile(&error)) {
-        showError(this, QStringLiteral("无法保存文件“%1”。\n%2\n原来的文件没有被改动。")
-                            .arg(displayPath(fromLocalPath(m_doc.dataPaths()[0])),
-                                 QString::fromStdString(error)));
-        return false;
-    }
-    updateTitle();
-    statusBar()->showMessage(
-        QStringLiteral("已保存 %1").arg(displayPath(fromLocalPath(m_doc.dataPaths()[0]))), 4000);
-    return true;
-}
-
-void CMainFrame::newDocument() {
-    if (!confirmRelease())
-        return;
-    m_doc.releaseProfiles();
-    m_titlePath.clear();
-    rebuildTable();
-    refreshFields();
-    redrawSingleWave();
-    repaintWavePage();
-    updateTitle();
-}
-
-void CMainFrame::onFileOpen() {
-    const QStringList chosen = m_chooseFiles(this, settings::lastOpenFolder());
-    if (chosen.isEmpty())
-        return;
-    // Several files may be chosen; each passes through the first slot and the last one
-    // chosen is opened.
-    for (const QString& path : chosen)
-        m_openPaths[0] = path;
-    settings::setLastOpenFolder(QFileInfo(m_openPaths[0]).absolutePath());
-    openDocumentFile(m_openPaths[0]);
-}
-
-void CMainFrame::onRecentFile(int index) {
-    if (index < 0 || index >= m_recent.paths().size())
-        return;
-    const QString path = m_recent.paths()[index];
-    // An entry that no longer leads to a readable test leaves the list.
-    if (openFile(path) == OpenOutcome::Refused) {
-        m_recent.remove(path);
-        updateRecentMenu();
-    }
+void CMainFrame::onExportPdf() {
+    const QString written = exportReportPdf(this, m_doc);
+    if (!written.isEmpty())
+        statusBar()->showMessage(QStringLiteral("已保存 %1").arg(displayPath(written)), 4000);
 }
 
 void CMainFrame::updateRecentMenu() {
-    const QStringList& paths = m_recent.paths();
+    const QStringList& paths = m_documentCommands->recentFiles().paths();
     for (int i = 0; i < RecentFileList::kSize; ++i) {
         QAction* action = m_recentActions[std::size_t(i)];
         const bool used = i < paths.size();
@@ -533,34 +447,21 @@ void CMainFrame::onPrintSetup() {
     showPrintSetup(this);
 }
 
-QString CMainFrame::droppedFile(const QMimeData* data) {
-    if (!data || !data->hasUrls())
-        return {};
-    QString last;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            last = url.toLocalFile();
-    return last;
-}
-
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFile(event->mimeData()).isEmpty())
+    if (!DocumentCommands::droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    const QString file = droppedFile(event->mimeData());
+    const QString file = DocumentCommands::droppedFile(event->mimeData());
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    // Opened after the drop has finished, so that the source program is not held by
-    // the question or a message.
-    QMetaObject::invokeMethod(
-        this, [this, file] { openDocumentFile(file); }, Qt::QueuedConnection);
+    m_documentCommands->openDropped(file);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!confirmRelease()) {
+    if (!m_documentCommands->confirmRelease()) {
         event->ignore();
         return;
     }
@@ -597,46 +498,6 @@ void CMainFrame::moveFocus(int step) {
             target = w;
     }
     (target ? target : pane)->setFocus(Qt::ShortcutFocusReason);
-}
-
-// --- ViewRefresher --------------------------------------------------------------------------
-
-void CMainFrame::refreshFields() {
-    m_paraView->refreshFields();
-}
-void CMainFrame::refreshCurrentPoint() {
-    m_paraView->refreshCurrentPoint();
-}
-void CMainFrame::listDataFiles(const std::string& path) {
-    m_paraView->listDataFiles(fromLocalPath(path));
-}
-void CMainFrame::rebuildTable() {
-    m_table->rebuildTable();
-}
-void CMainFrame::fillTable() {
-    m_table->fillTable();
-}
-void CMainFrame::refreshCurrentRows() {
-    m_table->refreshCurrentRows();
-}
-
-void CMainFrame::redrawSingleWave() {
-    if (CSingleWaveCtrl* wave = m_paraView->singleWave())
-        wave->redraw();
-}
-
-void CMainFrame::repaintWavePage() {
-    if (m_reportView->isWavePageShown())
-        m_reportView->wavePage()->update();
-}
-
-void CMainFrame::repaintDefectChart() {
-    if (CGraphView* chart = m_reportView->defectChartPage())
-        chart->update();
-}
-
-void CMainFrame::modifiedChanged(bool) {
-    updateTitle();
 }
 
 } // namespace vardex

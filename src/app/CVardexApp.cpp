@@ -16,7 +16,7 @@ namespace vardex {
 CVardexApp::CVardexApp() : m_doc(std::make_unique<CVardexDoc>()) {}
 
 CVardexApp::~CVardexApp() {
-    // The frame goes first: it is the document's refresher until then.
+    // The frame goes first: its panes listen to the document until then.
     m_frame.reset();
     m_doc.reset();
 }
@@ -55,7 +55,8 @@ bool CVardexApp::InitInstance(const QStringList& arguments) {
 
     const QString file = fileArgument(arguments);
     if (!file.isEmpty())
-        m_frame->openDocumentFile(file); // a refused file is told; the window stays empty
+        m_frame->documentCommands().openDocumentFile(
+            file); // a refused file is told; the window stays empty
     return true;
 }
 

@@ -15,6 +15,10 @@ constexpr int FileMruFirst = 57616;  // the recent-file list: 57616 .. 57619
 constexpr int FileMruCount = 4;
 constexpr int AppExit = 57665;
 
+constexpr int EditUndo = 57643; // "撤销", names its step
+constexpr int EditRedo = 57644; // "重做"
+constexpr int AutoPick = 32815; // "自动判读首波...", in 工具 and on the toolbar
+
 constexpr int ExportWord = 32773;
 constexpr int ExportExcel = 32772;
 constexpr int PrintParameters = 32771; // toolbar only

@@ -143,6 +143,47 @@ void drawAbout(QPainter& p) {
     p.drawText(QRect(1, 1, 18, 18), Qt::AlignCenter, QStringLiteral("?"));
 }
 
+// 撤销: a navy arrow bending back to the left (mirrored: 重做).
+void drawUndo(QPainter& p, bool redo) {
+    if (redo) {
+        p.translate(kToolbarImageSize, 0);
+        p.scale(-1, 1);
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath arc;
+    arc.moveTo(5.0, 8.0);
+    arc.cubicTo(9.0, 4.5, 16.5, 6.0, 15.5, 11.5);
+    arc.cubicTo(15.0, 14.5, 12.0, 15.5, 9.5, 15.5);
+    p.setPen(QPen(kNavy, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNavy);
+    p.drawPolygon(QPolygonF({QPointF(1.5, 9.5), QPointF(7.5, 3.5), QPointF(8.0, 11.0)}));
+    p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+// 自动判读首波: a trace on white, its first arrival marked by a red line.
+void drawAutoPick(QPainter& p) {
+    p.setPen(kBlack);
+    p.setBrush(kWhite);
+    p.drawRect(1, 2, 16, 14);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath trace;
+    trace.moveTo(2.0, 9.0);
+    trace.lineTo(7.0, 9.0);
+    const double swing[] = {-2.5, 4.5, -5.5, 5.0, -3.0, 1.5};
+    for (int k = 0; k < 6; ++k)
+        trace.lineTo(8.0 + 1.5 * k, 9.0 + swing[k]);
+    trace.lineTo(17.0, 9.0);
+    p.setPen(QPen(kBlue, 1.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(trace);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(220, 30, 30));
+    p.drawLine(7, 3, 7, 15);
+}
+
 QPixmap withTransparentGrey(const QImage& image) {
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setMask(QBitmap::fromImage(
@@ -185,6 +226,31 @@ QPixmap toolbarImage(int index) {
         return {};
     const int s = kToolbarImageSize;
     return withTransparentGrey(strip.copy(index * s, 0, s, s));
+}
+
+QImage extraToolbarImageOnGrey(ExtraToolbarImage which) {
+    const int s = kToolbarImageSize;
+    QImage image(s, s, QImage::Format_RGB32);
+    image.fill(toolbarTransparentColour());
+    QPainter p(&image);
+    p.setClipRect(0, 0, s, s);
+    switch (which) {
+    case ExtraToolbarImage::Undo:
+        drawUndo(p, false);
+        break;
+    case ExtraToolbarImage::Redo:
+        drawUndo(p, true);
+        break;
+    case ExtraToolbarImage::AutoPick:
+        drawAutoPick(p);
+        break;
+    }
+    p.end();
+    return image;
+}
+
+QPixmap extraToolbarImage(ExtraToolbarImage which) {
+    return withTransparentGrey(extraToolbarImageOnGrey(which));
 }
 
 QPixmap checkMarkImage(const QColor& colour) {

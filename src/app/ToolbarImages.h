@@ -17,6 +17,13 @@ inline QColor toolbarTransparentColour() {
     return QColor(192, 192, 192);
 }
 
+// The buttons added beside the strip's, drawn the same way (19 × 19, the light grey
+// transparent): 撤销, 重做 and 自动判读首波.
+enum class ExtraToolbarImage { Undo, Redo, AutoPick };
+QPixmap extraToolbarImage(ExtraToolbarImage which);
+// The same before the grey is made transparent (as the strip is).
+QImage extraToolbarImageOnGrey(ExtraToolbarImage which);
+
 // The strip as drawn: kToolbarImageCount images side by side on the light grey.
 QImage toolbarStrip();
 // Button image index of the strip with its light grey made transparent.

@@ -118,8 +118,8 @@ std::optional<Edit> parseEdit(const std::string& opt, Args& args) {
         float v = parseInRange(pv.value, opt, time ? ranges::soundTime : ranges::amplitude);
         return [pv, v, time, opt](CProfile& p) {
             requirePoint(p, pv.index, opt);
-            if (time)
-                p.setPointSoundTime(pv.index, v);
+            if (time) // typed by hand: the point's origin becomes a hand pick
+                p.setPointSoundTimeByHand(pv.index, v);
             else
                 p.setPointAmplitude(pv.index, v);
         };
@@ -160,7 +160,7 @@ int runEdit(Args& args) {
     CProfile& profile = file.profile();
     for (const Edit& edit : edits)
         edit(profile);
-    saveFile(profile, *out);
+    saveFile(file, *out);
 
     if (asJson) {
         file.path = *out;
@@ -190,8 +190,7 @@ const Command& editCommand() {
             {"--output", "OUT", "保存到 OUT（可以就是 FILE；先写临时文件，完整后才替换）；必需",
              "-o"},
             {"--json", nullptr,
-             "修改后以 JSON 输出 OUT 的 info，与 info OUT --json 相同（插入、删除后也重新计算）；"
-             "键入的临界值和邻点判定值不存入文件，只在这里显示"},
+             "修改后以 JSON 输出 OUT 的 info，与 info OUT --json 相同（插入、删除后也重新计算）"},
             {"--distance", "MM",
              "测距，" + rangeText(ranges::distance) + "（所有测点的测距一起改）"},
             {"--time-correction", "US", "声时修正，" + rangeText(ranges::timeCorrection)},
@@ -199,13 +198,14 @@ const Command& editCommand() {
             {"--velocity-obvious", "V", "声速明显异常值，" + rangeText(ranges::velocityLimit)},
             {"--amplitude-obvious", "V", "幅值明显异常值，" + rangeText(ranges::amplitudeLimit)},
             {"--velocity-critical", "V",
-             "声速临界值，" + rangeText(ranges::velocityLimit) + "（不存入文件，只在 --json 中）"},
+             "声速临界值，" + rangeText(ranges::velocityLimit) +
+                 "（引入时存入分析文件 OUT.vardex）"},
             {"--amplitude-critical", "V",
-             "幅度临界值，" + rangeText(ranges::amplitudeLimit) + "（不存入文件）"},
+             "幅度临界值，" + rangeText(ranges::amplitudeLimit) + "（引入时存入分析文件）"},
             {"--velocity-adjacent", "V",
-             "声速邻点判定值，" + rangeText(ranges::velocityLimit) + "（不存入文件）"},
+             "声速邻点判定值，" + rangeText(ranges::velocityLimit) + "（引入时存入分析文件）"},
             {"--amplitude-adjacent", "V",
-             "幅度邻点判定值，" + rangeText(ranges::amplitudeLimit) + "（不存入文件）"},
+             "幅度邻点判定值，" + rangeText(ranges::amplitudeLimit) + "（引入时存入分析文件）"},
             {"--project", "TEXT",
              textHelp("工程名称", sizeof ProfileHeader::projectName) + "，一个汉字占 2 字节"},
             {"--member", "TEXT", textHelp("试块名称", sizeof ProfileHeader::memberName)},
@@ -221,7 +221,9 @@ const Command& editCommand() {
         },
         {"修改项按命令行的顺序执行，每项都经过与窗口相同的设置函数（会重新计算统计结果）。",
          "测点号 N 从 1 起，与测点表的测点数一致。插入只能在首测点或末测点处，删除需先选中测点。",
-         "有任何一项不合法时什么也不写。"},
+         "有任何一项不合法时什么也不写。",
+         "FILE 旁的分析文件 FILE.vardex（判读标记、引入的临界值）随之读入，与 OUT 一起写到 "
+         "OUT.vardex；--sound-time 记为手动判读。"},
         {"vardex-cli edit examples/demo-pile.CS -o out/fixed.CS --sound-time 98=96.8 --json",
          "vardex-cli edit examples/demo-pile.CS -o out/longer.CS --select 300 --insert "
          "--project \"滨江大桥\""},

@@ -1,10 +1,11 @@
 // vardex-cli export docx FILE -o OUT.docx [--template T]
 // vardex-cli export xlsx FILE -o OUT.xlsx
-// vardex-cli export csv FILE -o OUT.csv
+// vardex-cli export csv FILE -o OUT.csv [--no-bom]
 // The window's 数据导入WORD and 数据导入Excel without the window: the same call sequences
 // against the same .docx and .xlsx backends, written to OUT instead of the temporary folder.
 // The Word template defaults to 检测报告.docx beside the program. csv: the point table as
-// UTF-8 with a header row, for the user's own tools.
+// UTF-8 with a header row, for the user's own tools: behind a byte-order mark, which a
+// spreadsheet needs to read it as UTF-8, unless --no-bom.
 
 #include <filesystem>
 #include <optional>
@@ -23,14 +24,18 @@ namespace vardex::cli {
 
 namespace {
 
-[[noreturn]] void exportFailed(const OfficeExportResult& r, const std::string& templatePath,
+[[noreturn]] void exportFailed(const WriteResult& r, const std::string& templatePath,
                                const std::string& out) {
-    if (r.failedCall == "Documents.Open")
+    switch (r.kind) {
+    case WriteFailure::BadTemplate:
         fileError("无法打开Word报告模板 " + templatePath + ":" + r.message);
-    if (r.failedCall == "ActiveDocument.SaveAs" || r.failedCall == "ActiveDocument.Save" ||
-        r.failedCall == "Workbook.SaveAs")
+    case WriteFailure::NoService:
+    case WriteFailure::CallFailed:
+    case WriteFailure::None:
+        fileError(r.message);
+    default: // the document could not be written
         fileError("无法写入 " + out + ":" + r.message);
-    fileError(r.message);
+    }
 }
 
 int runExport(Args& args) {
@@ -40,6 +45,7 @@ int runExport(Args& args) {
     if (kind != "docx" && kind != "xlsx" && kind != "csv")
         usageError("未知的导出格式 " + kind + "(可用 docx、xlsx、csv)");
     std::optional<std::string> file, out, templatePath;
+    CsvOptions csv;
     while (!args.done()) {
         if (args.takeFileOperand(file))
             continue;
@@ -52,6 +58,10 @@ int runExport(Args& args) {
             if (kind != "docx")
                 usageError("--template 只用于 export docx");
             templatePath = args.value();
+        } else if (opt == "--no-bom") {
+            if (kind != "csv")
+                usageError("--no-bom 只用于 export csv");
+            csv.byteOrderMark = false;
         }
     }
     if (!file)
@@ -61,12 +71,11 @@ int runExport(Args& args) {
 
     LoadedFile loaded = loadFile(*file);
     if (kind == "csv") {
-        std::string error;
-        if (!exportCsv(loaded.profile(), *out, &error))
-            fileError(error);
+        if (WriteResult saved = exportCsv(loaded.profile(), *out, csv); !saved.ok())
+            fileError(saved.message);
         return kExitOk;
     }
-    OfficeExportResult result;
+    WriteResult result;
     std::string templateUsed;
     if (kind == "docx") {
         templateUsed = templatePath ? *templatePath : findResource(kWordTemplateName);
@@ -86,13 +95,16 @@ int runExport(Args& args) {
 const Command& exportCommand() {
     static const Command command{
         "export",
-        "docx|xlsx|csv FILE -o OUT [--template T.docx]",
+        "docx|xlsx|csv FILE -o OUT [--template T.docx] [--no-bom]",
         "参数和测点表的Word文档、Excel数据表或CSV（UTF-8）",
         {
             {"--output", "OUT", "写出的文件；必需", "-o"},
             {"--template", "T.docx", "Word 报告模板（只用于 docx）；默认是程序旁的 检测报告.docx"},
+            {"--no-bom", nullptr,
+             "CSV 不写字节顺序标记（只用于 csv）；默认写，电子表格才按 UTF-8 读"},
         },
-        {"docx 与 xlsx 与窗口的“数据导入WORD”“数据导入Excel”相同；csv 是测点表，首行为表头。"},
+        {"docx 与 xlsx 与窗口的“数据导入WORD”“数据导入Excel”相同；csv 是测点表，首行为表头，",
+         "以 =、+、-、@ 开头的测点序号前加一个单引号，电子表格不会把它当作公式。"},
         {"vardex-cli export docx examples/demo-pile.CS -o out/report.docx",
          "vardex-cli export xlsx examples/demo-grid.CS -o out/sheet.xlsx"},
         runExport,

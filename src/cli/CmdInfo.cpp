@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "AnalysisFile.h"
 #include "Command.h"
 #include "GbkText.h"
 #include "InfoMembers.h"
@@ -133,6 +134,66 @@ std::string infoText(const LoadedFile& file) {
     return out;
 }
 
+const char* analysisStatusName(AnalysisStatus status) {
+    switch (status) {
+    case AnalysisStatus::Missing:
+        return "missing";
+    case AnalysisStatus::Loaded:
+        return "loaded";
+    case AnalysisStatus::Damaged:
+        return "damaged";
+    case AnalysisStatus::Foreign:
+        return "foreign";
+    case AnalysisStatus::Stale:
+        return "stale";
+    case AnalysisStatus::Unreadable:
+        return "unreadable";
+    }
+    return "?";
+}
+
+// The analysis file beside the raw file: how it was found, the 引入 values the profile
+// judges by, and where its points' sound times came from.
+void writeAnalysis(JsonWriter& json, const LoadedFile& file) {
+    const CProfile& p = file.profile();
+    const AnalysisLoad& load = file.analysis();
+    json.key("analysis").beginObject();
+    json.field("file", analysisPathFor(file.path));
+    json.field("status", analysisStatusName(load.status));
+    json.key("warning");
+    if (load.warning.empty())
+        json.null();
+    else
+        json.string(oneLine(load.warning));
+    json.key("importedLimits");
+    if (p.judgeMode() == 0) {
+        json.null();
+    } else {
+        const ProfileStats& s = p.stats();
+        json.beginObject();
+        json.field("velocityCritical", s.velocityCritical);
+        json.field("amplitudeCritical", s.amplitudeCritical);
+        json.field("velocityAdjacent", s.velocityAdjacent);
+        json.field("amplitudeAdjacent", s.amplitudeAdjacent);
+        json.endObject();
+    }
+    int origins[3] = {}, statuses[4] = {};
+    for (const MeasPoint& m : p.points()) {
+        ++origins[int(m.arrivalOrigin)];
+        ++statuses[int(m.pickStatus)];
+    }
+    json.key("origins").beginObject(true);
+    for (ArrivalOrigin o :
+         {ArrivalOrigin::Instrument, ArrivalOrigin::Hand, ArrivalOrigin::Automatic})
+        json.field(arrivalOriginName(o), origins[int(o)]);
+    json.endObject();
+    json.key("pickStatuses").beginObject(true);
+    for (PickStatus st : {PickStatus::Picked, PickStatus::Unreliable, PickStatus::NoSignal})
+        json.field(pickStatusName(st), statuses[int(st)]);
+    json.endObject();
+    json.endObject();
+}
+
 } // namespace
 
 void writeInfoMembers(JsonWriter& json, const LoadedFile& file) {
@@ -145,6 +206,7 @@ void writeInfoMembers(JsonWriter& json, const LoadedFile& file) {
     for (const std::string& w : file.warnings)
         json.string(w);
     json.endArray();
+    writeAnalysis(json, file);
     for (const InfoExtra& extra : infoExtras())
         if (extra.json)
             extra.json(json, file);
@@ -194,7 +256,11 @@ const Command& infoCommand() {
         "文件头、统计结果和异常测点数",
         {{"--json", nullptr,
           "以 JSON 输出（数据模型的字段名，单精度数值原样）；默认是参数面板的文本"}},
-        {"JSON 的成员: file、header、stats、abnormalPointCount、warnings、reportPageCount。"},
+        {"JSON 的成员: "
+         "file、header、stats、abnormalPointCount、warnings、analysis、reportPageCount。",
+         "analysis: 分析文件 FILE.vardex 的状态（missing、loaded、damaged、foreign、stale、"
+         "unreadable）与警告、引入的临界值和邻点判定值、各来源（instrument、hand、automatic）"
+         "和各判读结果（picked、unreliable、noSignal）的测点数。"},
         {"vardex-cli info examples/demo-pile.CS", "vardex-cli info examples/demo-grid.CS --json"},
         runInfo,
     };

@@ -2,7 +2,8 @@
 // text form is the section data table with its display formats; JSON and CSV carry the
 // stored single-precision values exactly ("%.9g") under the data model's names. A JSON
 // record names its point twice: `point` as the table counts (from 1, as every option
-// naming a point takes it) and `index` in the point list (from 0).
+// naming a point takes it) and `index` in the point list (from 0). The CSV is the machine
+// form: no byte-order mark, the texts as they are.
 
 #include <charconv>
 #include <cstdio>
@@ -10,9 +11,9 @@
 #include <string>
 
 #include "Command.h"
-#include "GbkText.h"
 #include "JsonWriter.h"
 #include "LoadedFile.h"
+#include "PointFields.h"
 #include "TextFormat.h"
 #include "TextTable.h"
 
@@ -21,10 +22,6 @@ namespace vardex::cli {
 namespace {
 
 enum class Form { Text, Json, Csv };
-
-std::string labelText(const MeasPoint& p) {
-    return gbkToUtf8(fieldBytes(p.label, sizeof p.label));
-}
 
 void writeJson(const CProfile& profile, bool waves) {
     JsonWriter json(stdout);
@@ -35,7 +32,7 @@ void writeJson(const CProfile& profile, bool waves) {
         json.beginObject(true);
         json.field("point", int(i) + 1);
         json.field("index", int(i));
-        json.field("label", labelText(p));
+        json.field("label", pointLabelText(p));
         json.field("position", p.position);
         json.field("distance", int(p.distance));
         json.field("soundTime", p.soundTime);
@@ -81,7 +78,20 @@ void flushChunk(std::string& out, bool last) {
         stdoutError();
 }
 
+void appendInteger(std::string& out, long long v) {
+    char text[24];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    (void)ec; // a long long always fits
+    out.append(text, end);
+}
+
 void writeCsv(const CProfile& profile, bool waves) {
+    // The machine form: the stored values exactly, the fields written straight into the
+    // output buffer (no string per value), which keeps the largest file's CSV a few times
+    // the time it takes to read the file.
+    static constexpr PointField kFields[] = {
+        PointField::Position,  PointField::Distance, PointField::SoundTime, PointField::Amplitude,
+        PointField::Frequency, PointField::Velocity, PointField::Psd,       PointField::WaveDelay};
     std::string out = "index,label,position,distance,soundTime,amplitude,frequency,velocity,psd,"
                       "waveDelay,abnormal";
     if (waves)
@@ -91,18 +101,20 @@ void writeCsv(const CProfile& profile, bool waves) {
     const auto& points = profile.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];
-        out += strprintf("%zu,", i) + csvCell(labelText(p)) + ',' + exactFloat(p.position) + ',' +
-               strprintf("%d", int(p.distance)) + ',' + exactFloat(p.soundTime) + ',' +
-               exactFloat(p.amplitude) + ',' + exactFloat(p.frequency) + ',' +
-               exactFloat(p.velocity) + ',' + exactFloat(p.psd) + ',' +
-               strprintf("%d,%d", int(p.waveDelay), profile.isAbnormal(p) ? 1 : 0);
+        appendInteger(out, static_cast<long long>(i));
+        out += ',';
+        out += csvCell(pointLabelText(p));
+        for (PointField field : kFields) {
+            out += ',';
+            appendPointField(out, p, field, PointOutput::CliCsv);
+        }
+        out += profile.isAbnormal(p) ? ",1" : ",0";
         if (waves)
             for (std::uint8_t s : p.wave) {
-                char text[8] = {','};
-                char* end = std::to_chars(text + 1, text + sizeof text, unsigned(s)).ptr;
-                out.append(text, end);
+                out += ',';
+                appendInteger(out, s);
             }
-        out += "\n";
+        out += '\n';
         flushChunk(out, false);
     }
     flushChunk(out, true);
@@ -116,11 +128,14 @@ void writeText(const CProfile& profile) {
     const auto& points = profile.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];
-        table.addRow({strprintf("%zu", i + 1), labelText(p), formatFixed(p.position, 2),
-                      strprintf("%d", int(p.distance)), formatFixed(p.soundTime, 2),
-                      formatFixed(p.amplitude, 2), formatFixed(p.velocity, 3),
-                      formatFixed(p.frequency, 2), formatFixed(p.psd, 2),
-                      profile.isAbnormal(p) ? "异常" : ""});
+        auto value = [&](PointField field) {
+            return formatPointField(p, field, PointOutput::CliText);
+        };
+        table.addRow({strprintf("%zu", i + 1), value(PointField::Label),
+                      value(PointField::Position), value(PointField::Distance),
+                      value(PointField::SoundTime), value(PointField::Amplitude),
+                      value(PointField::Velocity), value(PointField::Frequency),
+                      value(PointField::Psd), profile.isAbnormal(p) ? "异常" : ""});
     }
     std::string out = table.render();
     flushChunk(out, true);

@@ -4,7 +4,7 @@
 // simulator; the same options give the same file. Defaults: 300 points (a grid: C × 10),
 // seed 1, 300 mm, sampling-period code 3 (0.4 us), 2 defect zones on a pile and 1 patch
 // on a grid, waveform noise of 0.87 counts RMS (--noise: another RMS, for a noisier
-// instrument; not with --pile).
+// instrument; with --pile for every profile).
 //
 // --pile TUBES (2 to 4): every profile of one pile, a file per tube pair with defect zones
 // shared at common depths. OUT is a folder (an existing one, or a path ending in "/", made
@@ -90,14 +90,14 @@ int runSimulate(Args& args) {
     if (tubes) {
         if (columns)
             usageError("--pile 不能与 --columns 同用");
-        if (noise)
-            usageError("--pile 不能与 --noise 同用");
         PileSimulationOptions pile;
         pile.points = points.value_or(pile.points);
         pile.seed = options.seed;
         pile.tubeSpacingMm = distance.value_or(pile.tubeSpacingMm);
         pile.periodCode = options.periodCode;
         pile.defects = options.defects < 0 ? pile.defects : options.defects;
+        if (noise)
+            pile.noise = options.noise;
         return writePile(*tubes, pile, *out);
     }
     // A grid test has ten rows unless told otherwise.
@@ -135,7 +135,8 @@ const Command& simulateCommand() {
             {"--pile", "TUBES",
              "一根桩的全部剖面，声测管 2 到 4 根，每对声测管一个文件，写出的路径逐行输出"},
             {"--noise", "RMS",
-             "波形噪声的均方根，0 到 50 个计数；默认 0.87（噪声较大的仪器；不能与 --pile 同用）"},
+             "波形噪声的均方根，0 到 50 个计数；默认 0.87（噪声较大的仪器，可用来试自动判读首波；"
+             "--pile 时用于每个剖面）"},
         },
         {},
         {"vardex-cli simulate -o out/pile.CS --points 300 --seed 7",

@@ -28,6 +28,7 @@ std::string commandHelp(const Command& command);
 const Command& infoCommand();
 const Command& pointsCommand();
 const Command& editCommand();
+const Command& pickCommand();
 const Command& simulateCommand();
 const Command& waveCommand();
 const Command& waveTrainCommand();

@@ -99,4 +99,15 @@ int parseDepth(Args& args, const std::string& option) {
     return depth;
 }
 
+PictureFormat pictureFormatOption(const std::string& out, const std::string& option,
+                                  bool depthGiven) {
+    const std::optional<PictureFormat> format = pictureFormatForPath(out);
+    if (!format)
+        usageError(strprintf("%s：不能保存为这种图片格式 %s（可以保存为 %s）", option.c_str(),
+                             out.c_str(), writablePictureExtensions()));
+    if (*format == PictureFormat::Png && depthGiven)
+        usageError("--depth 只用于 BMP 图片，PNG 图片总是 24 位颜色");
+    return *format;
+}
+
 } // namespace vardex::cli

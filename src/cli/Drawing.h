@@ -1,9 +1,12 @@
 #pragma once
 // What the commands that draw (report, wave --bmp, wavetrain) share: a Qt application that
-// works headless and says nothing on stderr, and the colour-depth option of the pictures.
+// works headless and says nothing on stderr, and the format and colour-depth options of the
+// pictures.
 
 #include <memory>
 #include <string>
+
+#include "PictureFile.h"
 
 class QGuiApplication;
 
@@ -38,5 +41,11 @@ std::unique_ptr<DrawingSession> startDrawing();
 // --depth BITS: a colour depth in bits (rounded up to 1, 4, 8, 24 or 32) or 100 for the
 // screen's.
 int parseDepth(Args& args, const std::string& option);
+
+// The format the picture file out (given with option) asks for: PNG for ".png", else BMP.
+// Another picture format's name is a usage error, and so is a colour depth for a PNG (which
+// is always 8-bit RGB).
+PictureFormat pictureFormatOption(const std::string& out, const std::string& option,
+                                  bool depthGiven);
 
 } // namespace vardex::cli

@@ -19,12 +19,21 @@ LoadedFile loadFile(const std::string& path) {
         file.warnings.push_back(oneLine(issue.message));
         std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
     }
+    if (const std::string& analysis = file.analysis().warning; !analysis.empty()) {
+        file.warnings.push_back(oneLine(analysis));
+        std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
+    }
     return file;
 }
 
-void saveFile(const CProfile& profile, const std::string& path) {
-    if (WriteResult saved = writeProfile(profile, path); !saved.ok())
-        fileError(oneLine(saved.message));
+void saveFile(const CProfile& profile, const std::string& path, const AnalysisRecord& extras) {
+    if (ProfileSaveResult saved = writeProfileWithAnalysis(profile, path, extras);
+        !saved.result.ok())
+        fileError(oneLine(saved.result.message));
+}
+
+void saveFile(const LoadedFile& file, const std::string& path) {
+    saveFile(file.profile(), path, *file.doc->analysisExtras(0));
 }
 
 } // namespace vardex::cli

@@ -14,15 +14,20 @@ namespace vardex::cli {
 struct LoadedFile {
     std::string path;
     std::unique_ptr<CVardexDoc> doc;
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings; // the analysis file's, when it was not used, among them
     CProfile& profile() const { return *doc->currentProfile(); }
+    const AnalysisLoad& analysis() const { return doc->analysisLoad(0); }
 };
 
 // A refused file throws CliError(kExitBadFile) with its one-line message; warnings
 // (truncated, extra bytes) are printed to stderr and kept for the JSON.
 LoadedFile loadFile(const std::string& path);
 
-// Writes the profile to path (temporary file and rename); CliError(kExitBadFile) on failure.
-void saveFile(const CProfile& profile, const std::string& path);
+// Writes the profile to path (temporary file and rename) with its analysis file beside it
+// (PATH.vardex: the arrival marks, the 引入 values and the pile's fields of extras; a stale
+// one goes when there is nothing to keep); CliError(kExitBadFile) on failure.
+void saveFile(const CProfile& profile, const std::string& path, const AnalysisRecord& extras = {});
+// The loaded file's profile to path, the pile's fields of its analysis file kept.
+void saveFile(const LoadedFile& file, const std::string& path);
 
 } // namespace vardex::cli

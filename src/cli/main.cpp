@@ -30,7 +30,7 @@ namespace {
 
 // The command table: one row per command, in the order `--help` lists them.
 const Command& (*const kCommands[])() = {
-    infoCommand, pointsCommand,    editCommand,   simulateCommand,
+    infoCommand, pointsCommand,    editCommand,   pickCommand,   simulateCommand,
     waveCommand, waveTrainCommand, reportCommand, exportCommand,
 };
 

@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <xxhash.h>
 
 #include "AtomicFile.h"
 #include "CProfile.h"
+#include "RawFile.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -176,40 +177,24 @@ bool AnalysisRecord::empty() const {
 }
 
 RawFingerprint fingerprintOf(const void* data, std::size_t size) {
-    return {size, XXH3_64bits(data, size)};
+    // The hash covers what a load reads (see FileStamp.h): the header and its records.
+    std::int16_t count = 0;
+    if (size >= kPointCountOffset + sizeof count)
+        std::memcpy(&count, static_cast<const std::uint8_t*>(data) + kPointCountOffset,
+                    sizeof count);
+    const std::uint64_t extent = hashedExtent(size, count);
+    return {size, contentHash(static_cast<const std::uint8_t*>(data), std::size_t(extent))};
+}
+
+RawFingerprint fingerprintOf(const FileStamp& stamp) {
+    return {stamp.size, stamp.hash};
 }
 
 std::optional<RawFingerprint> fingerprintOfFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const std::optional<FileStamp> stamp = stampFile(path);
+    if (!stamp)
         return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    XXH3_state_t* state = XXH3_createState();
-    XXH3_64bits_reset(state);
-    std::vector<char> buffer(1 << 18);
-    std::uint64_t size = 0;
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        XXH3_64bits_update(state, buffer.data(), std::size_t(n));
-        size += std::uint64_t(n);
-    }
-    RawFingerprint f{size, XXH3_64bits_digest(state)};
-    XXH3_freeState(state);
-    ::close(fd);
-    if (!ok)
-        return std::nullopt;
-    return f;
+    return fingerprintOf(*stamp);
 }
 
 std::string analysisPathFor(const std::string& rawPath) {
@@ -383,6 +368,98 @@ WriteResult writeAnalysisFile(const std::string& rawPath, const AnalysisRecord& 
     }
     const std::string text = serializeAnalysis(record, raw);
     return writeFileAtomically(path, text.data(), text.size());
+}
+
+} // namespace vardex
+
+namespace vardex {
+
+namespace {
+
+// The analysis file stands beside the file itself: a raw file reached through a symbolic
+// link has it beside the link's target, where a save through the link writes it.
+std::string followedPath(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec))
+        return path;
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+} // namespace
+
+AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath,
+                             const std::optional<FileStamp>& stamp) {
+    const std::string beside = followedPath(rawPath);
+    // Most raw files have no analysis file: that costs a look, not a second read.
+    struct stat st;
+    if (::stat(analysisPathFor(beside).c_str(), &st) != 0 && errno == ENOENT)
+        return {};
+    const std::optional<RawFingerprint> raw =
+        stamp ? std::optional<RawFingerprint>(fingerprintOf(*stamp)) : fingerprintOfFile(rawPath);
+    if (!raw)
+        return {};
+    AnalysisLoad load = readAnalysisFile(beside, *raw);
+    if (load.applied())
+        applyAnalysis(profile, load.record);
+    return load;
+}
+
+void copyPileFields(const AnalysisRecord& from, AnalysisRecord& to) {
+    to.pileName = from.pileName;
+    to.designation = from.designation;
+    to.pileFiles = from.pileFiles;
+    to.overrides = from.overrides;
+    to.velocityCriticalByHand = from.velocityCriticalByHand;
+    to.finalClass = from.finalClass;
+}
+
+ProfileSaveResult writeProfileWithAnalysis(const CProfile& profile, const std::string& rawPath,
+                                           const AnalysisRecord& extras) {
+    ProfileSaveResult out;
+    const std::vector<std::uint8_t> bytes = serializeProfile(profile);
+    OutputFile raw(rawPath);
+    if (!raw.write(bytes.data(), bytes.size())) {
+        out.result = raw.result();
+        return out;
+    }
+    AnalysisRecord record = captureAnalysis(profile);
+    copyPileFields(extras, record);
+    const std::string path = analysisPathFor(raw.target().empty() ? rawPath : raw.target());
+    // The analysis is complete in its temporary file before the raw file is replaced, so a
+    // failure to write it leaves both files as they were.
+    std::optional<OutputFile> analysis;
+    if (!raw.isStream() && !record.empty()) {
+        const std::string text =
+            serializeAnalysis(record, fingerprintOf(bytes.data(), bytes.size()));
+        analysis.emplace(path);
+        if (!analysis->write(text)) {
+            out.result = analysis->result();
+            return out;
+        }
+    }
+    out.result = raw.commit();
+    if (!out.result.ok())
+        return out;
+    out.rawWritten = true;
+    if (raw.isStream())
+        return out;
+    // The stamp of what was just written, from the bytes themselves.
+    struct stat st;
+    if (::stat(raw.target().empty() ? rawPath.c_str() : raw.target().c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && std::uint64_t(st.st_size) == bytes.size()) {
+        const RawFingerprint written = fingerprintOf(bytes.data(), bytes.size());
+        out.stamp = FileStamp{written.size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, written.hash};
+    }
+    if (analysis) {
+        if (WriteResult written = analysis->commit(); !written.ok()) {
+            written.message = "数据文件已保存, 但分析文件没有写成: " + written.message;
+            out.result = written;
+        }
+    } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        out.result = WriteResult::fromErrno(errno, path, "无法删除过期的分析文件 " + path);
+    }
+    return out;
 }
 
 } // namespace vardex

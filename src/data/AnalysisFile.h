@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FileStamp.h"
 #include "MeasPoint.h"
 #include "WriteResult.h"
 
@@ -33,7 +34,9 @@ struct RawFingerprint {
     std::uint64_t hash = 0;
     bool operator==(const RawFingerprint&) const = default;
 };
+// Of a raw file's bytes in memory, or of its stamp (the same size and hash).
 RawFingerprint fingerprintOf(const void* data, std::size_t size);
+RawFingerprint fingerprintOf(const FileStamp& stamp);
 // The fingerprint of the file at path; nullopt when it cannot be read.
 std::optional<RawFingerprint> fingerprintOfFile(const std::string& path);
 
@@ -110,6 +113,31 @@ AnalysisLoad readAnalysisFile(const std::string& rawPath, const RawFingerprint& 
 // instead, so a test with nothing to record leaves no file behind.
 WriteResult writeAnalysisFile(const std::string& rawPath, const AnalysisRecord& record,
                               const RawFingerprint& raw);
+
+// --- with the raw file ------------------------------------------------------------------------
+// Reads the analysis file of the raw file at rawPath, just loaded into profile (after its
+// recompute), and applies it when it matches the raw file. The load says how it went; its
+// record is the whole file's (the pile's fields for the caller to keep).
+// stamp: the raw file's as the load read it (else it is read again, should an analysis file
+// be there).
+AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath,
+                             const std::optional<FileStamp>& stamp = std::nullopt);
+
+// The pile's fields of from (name, designation, files, overrides, hand v_c, final class) in to.
+void copyPileFields(const AnalysisRecord& from, AnalysisRecord& to);
+
+struct ProfileSaveResult {
+    WriteResult result;      // done, or the first failure
+    bool rawWritten = false; // the raw file holds the profile now (even if the analysis failed)
+    std::optional<FileStamp> stamp; // of the raw file written (a regular file)
+};
+// Saves the profile to rawPath and, beside it, its analysis file (its arrival marks and 引入
+// values with the pile's fields of extras) with the fingerprint of the bytes just written:
+// both files are complete before either replaces what was there, and the raw file goes
+// first. A profile with nothing to record removes a stale analysis file; a raw file
+// written to a stream (standard output, a device) gets none.
+ProfileSaveResult writeProfileWithAnalysis(const CProfile& profile, const std::string& rawPath,
+                                           const AnalysisRecord& extras = {});
 
 const char* arrivalOriginName(ArrivalOrigin origin); // "instrument", "hand", "automatic"
 const char* pickStatusName(PickStatus status);       // "none", "picked", "unreliable", "noSignal"

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ArrivalTiming.h"
 #include "AutoPickerDetail.h"
 
 namespace vardex {
@@ -1137,12 +1138,12 @@ WavePick pickWaveIn(const std::uint8_t* wave, double from, double to,
 
 double sampleForSoundTime(double soundTime, double timeCorrection, double samplingPeriod,
                           int waveDelay) {
-    return (timeCorrection + soundTime - 30.0) / samplingPeriod + waveDelay;
+    return arrivalSamples(timeCorrection, soundTime, samplingPeriod) + waveDelay;
 }
 
 float soundTimeForSample(double sample, double timeCorrection, double samplingPeriod,
                          int waveDelay) {
-    return float(samplingPeriod * (sample - waveDelay) - timeCorrection + 30.0);
+    return float(soundTimeAtSamples(sample - waveDelay, samplingPeriod, timeCorrection));
 }
 
 // --- a profile ---------------------------------------------------------------------------------

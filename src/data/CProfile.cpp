@@ -8,7 +8,6 @@
 #include "GbkText.h"
 #include "LenientNumber.h"
 #include "Statistics.h"
-#include "ViewRefresher.h"
 
 namespace vardex {
 
@@ -20,11 +19,10 @@ constexpr float kMinStatisticsTime = 0.0005f;
 // Below this sound time a point has no velocity.
 constexpr float kMinVelocityTime = 0.00001f;
 
-template <std::size_t N> bool storeText(char (&field)[N], const std::string& utf8) {
-    char before[N];
-    std::memcpy(before, field, N);
-    storeFieldText(field, N, utf8ToGbk(utf8));
-    return std::memcmp(before, field, N) != 0;
+bool storeText(char* field, std::size_t size, const std::string& utf8) {
+    std::vector<char> before(field, field + size);
+    storeFieldText(field, size, utf8ToGbk(utf8));
+    return std::memcmp(before.data(), field, size) != 0;
 }
 
 template <typename T> bool assign(T& field, T value) {
@@ -94,36 +92,51 @@ void CProfile::setPoints(std::vector<MeasPoint> points) {
     m_hasCurrentPoint = 0;
 }
 
-ViewRefresher& CProfile::views() const {
-    return m_views ? *m_views : noViewRefresher();
+void CProfile::notify(ChangeNotice notice) const {
+    if (!m_link.sink)
+        return;
+    notice.profile = m_link.id;
+    m_link.sink->changed(notice);
+}
+
+bool CProfile::setModifiedFlag() {
+    if (m_modified)
+        return false;
+    m_modified = true;
+    return true;
+}
+
+void CProfile::notifyModified(bool becameModified) const {
+    if (becameModified)
+        notify(ChangeNotice::modifiedState(true));
 }
 
 void CProfile::markModified() {
-    if (m_modified)
-        return;
-    m_modified = true;
-    views().modifiedChanged(true);
+    notifyModified(setModifiedFlag());
 }
 
 void CProfile::clearModified() {
     if (!m_modified)
         return;
     m_modified = false;
-    views().modifiedChanged(false);
+    notify(ChangeNotice::modifiedState(false));
 }
 
 // --- selection ------------------------------------------------------------------------
 
 void CProfile::selectPoint(int i) {
-    int n = pointCount();
+    const int n = pointCount();
+    const int before[3] = {m_currentPoint, m_currentIsEndPoint, m_hasCurrentPoint};
     if (i < 0 || i >= n) {
         m_hasCurrentPoint = 0;
-        return;
+    } else {
+        m_currentPoint = i;
+        m_currentIsEndPoint = (i == 0 || i == n - 1) ? 1 : 0;
+        m_hasCurrentPoint = 1;
     }
-    m_currentPoint = i;
-    m_currentIsEndPoint = (i == 0 || i == n - 1) ? 1 : 0;
-    m_hasCurrentPoint = 1;
-    views().redrawSingleWave();
+    if (before[0] != m_currentPoint || before[1] != m_currentIsEndPoint ||
+        before[2] != m_hasCurrentPoint)
+        notify(ChangeNotice::selection());
 }
 
 void CProfile::updateEndFlag() {
@@ -163,6 +176,11 @@ void CProfile::computeVelocities() {
 }
 
 void CProfile::recompute() {
+    computeStatistics();
+    notify(ChangeNotice::statistics());
+}
+
+void CProfile::computeStatistics() {
     // One walk over the points sets velocity and PSD and gathers, for the points with a
     // first arrival and in point order, the three lists of the statistics (a value that is
     // not a finite number is no measurement and is left out). On a 32 767-point test each
@@ -208,9 +226,6 @@ void CProfile::recompute() {
         BasicStats a = basicStats(amplitudes, na);
         s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
     }
-
-    views().rebuildTable();
-    views().refreshFields();
 }
 
 int CProfile::abnormalPointCount() const {
@@ -222,33 +237,48 @@ int CProfile::abnormalPointCount() const {
 }
 
 // --- setters --------------------------------------------------------------------------
+//
+// Every setter tells, after the change is complete: Modified when the flag was just set,
+// then what was edited (Header, PointValues), then Statistics when it recomputed. A setter
+// that stores what is already there still recomputes where it always does, and tells only
+// the recomputation.
 
-void CProfile::refreshTable() const {
-    views().fillTable();
+void CProfile::storeHeaderText(char* field, std::size_t size, const std::string& text,
+                               HeaderField which) {
+    if (!storeText(field, size, text))
+        return;
+    notifyModified(setModifiedFlag());
+    notify(ChangeNotice::header(which));
 }
 
 void CProfile::setTestDate(const std::string& text) {
-    if (storeText(m_header.testDate, text))
-        markModified();
+    storeHeaderText(m_header.testDate, sizeof m_header.testDate, text, HeaderField::TestDate);
 }
 void CProfile::setProjectName(const std::string& text) {
-    if (storeText(m_header.projectName, text))
-        markModified();
+    storeHeaderText(m_header.projectName, sizeof m_header.projectName, text,
+                    HeaderField::ProjectName);
 }
 void CProfile::setMemberName(const std::string& text) {
-    if (storeText(m_header.memberName, text))
-        markModified();
+    storeHeaderText(m_header.memberName, sizeof m_header.memberName, text, HeaderField::MemberName);
+}
+
+void CProfile::afterHeaderEdit(HeaderField field, bool changed, std::uint8_t pointsChanged) {
+    computeStatistics();
+    notifyModified((changed || pointsChanged) && setModifiedFlag());
+    if (changed)
+        notify(ChangeNotice::header(field));
+    if (pointsChanged)
+        notify(ChangeNotice::pointValues(0, pointCount(), pointsChanged));
+    notify(ChangeNotice::statistics());
 }
 
 void CProfile::setDistance(int mm) {
     auto d = static_cast<std::int16_t>(clampToInt16(mm));
-    bool changed = assign(m_header.distance, d);
+    const bool header = assign(m_header.distance, d);
+    bool points = false;
     for (MeasPoint& p : m_points)
-        changed |= assign(p.distance, d);
-    if (changed)
-        markModified();
-    recompute();
-    refreshTable();
+        points |= assign(p.distance, d);
+    afterHeaderEdit(HeaderField::Distance, header, points ? pointfield::Distance : 0);
 }
 
 void CProfile::setTimeCorrection(float us) {
@@ -259,92 +289,161 @@ void CProfile::setTimeCorrection(float us) {
     // field written again with the same value does not nudge every time by a rounding.
     // A sound time of exactly 0 is the instrument's mark for "no first arrival"; shifting
     // it would turn it into a tiny time with a huge velocity, so it stays 0.
+    bool changed = false;
     if (std::memcmp(&next, &m_header.timeCorrection, sizeof next) != 0) {
         for (MeasPoint& p : m_points)
             if (p.soundTime != 0.0f)
                 p.soundTime = (old + p.soundTime) - next;
         m_header.timeCorrection = next;
-        markModified();
+        changed = true;
     }
-    recompute();
-    refreshTable();
+    afterHeaderEdit(HeaderField::TimeCorrection, changed,
+                    changed && !m_points.empty() ? pointfield::SoundTime : 0);
 }
 
 void CProfile::setJudgeMode(int mode) {
-    if (assign(m_header.judgeMode, static_cast<std::int16_t>(clampToInt16(mode))))
-        markModified();
-    recompute();
-    refreshTable();
+    bool changed = assign(m_header.judgeMode, static_cast<std::int16_t>(clampToInt16(mode)));
+    afterHeaderEdit(HeaderField::JudgeMode, changed, 0);
 }
 
 void CProfile::setVelocityObviousAbnormal(float value) {
-    if (assign(m_header.velocityObviousAbnormal, finiteFloat(value)))
-        markModified();
-    recompute();
-    refreshTable();
+    bool changed = assign(m_header.velocityObviousAbnormal, finiteFloat(value));
+    afterHeaderEdit(HeaderField::VelocityObviousAbnormal, changed, 0);
 }
 
 void CProfile::setAmplitudeObviousAbnormal(float value) {
-    if (assign(m_header.amplitudeObviousAbnormal, finiteFloat(value)))
-        markModified();
-    recompute();
-    refreshTable();
+    bool changed = assign(m_header.amplitudeObviousAbnormal, finiteFloat(value));
+    afterHeaderEdit(HeaderField::AmplitudeObviousAbnormal, changed, 0);
+}
+
+// The typed critical and adjacent-point values are the statistics' own fields: no
+// recomputation (it would replace them in built-in mode), the abnormal marks follow.
+void CProfile::afterLimitEdit(bool changed) {
+    notifyModified(changed && setModifiedFlag());
+    notify(ChangeNotice::statistics());
 }
 
 void CProfile::setVelocityCritical(float value) {
-    if (assign(m_stats.velocityCritical, finiteFloat(value)))
-        markModified();
-    refreshTable();
+    afterLimitEdit(assign(m_stats.velocityCritical, finiteFloat(value)));
 }
 void CProfile::setAmplitudeCritical(float value) {
-    if (assign(m_stats.amplitudeCritical, finiteFloat(value)))
-        markModified();
-    refreshTable();
+    afterLimitEdit(assign(m_stats.amplitudeCritical, finiteFloat(value)));
 }
 void CProfile::setVelocityAdjacent(float value) {
-    if (assign(m_stats.velocityAdjacent, finiteFloat(value)))
-        markModified();
-    refreshTable();
+    afterLimitEdit(assign(m_stats.velocityAdjacent, finiteFloat(value)));
 }
 void CProfile::setAmplitudeAdjacent(float value) {
-    if (assign(m_stats.amplitudeAdjacent, finiteFloat(value)))
-        markModified();
-    refreshTable();
+    afterLimitEdit(assign(m_stats.amplitudeAdjacent, finiteFloat(value)));
 }
 
 // --- point setters ----------------------------------------------------------------------
 
-void CProfile::afterPointEdit() {
-    recompute();
-    refreshTable();
-    views().refreshCurrentPoint();
+void CProfile::afterPointEdit(int first, int count, std::uint8_t fields, bool changed,
+                              bool becameModified) {
+    computeStatistics();
+    notifyModified(becameModified);
+    if (changed)
+        notify(ChangeNotice::pointValues(first, count, fields));
+    notify(ChangeNotice::statistics());
 }
 
 void CProfile::setPointDistance(int i, int mm) {
     MeasPoint* p = editablePoint(i);
     if (!p)
         return;
-    if (assign(p->distance, static_cast<std::int16_t>(clampToInt16(mm))))
-        markModified();
-    afterPointEdit();
+    bool changed = assign(p->distance, static_cast<std::int16_t>(clampToInt16(mm)));
+    afterPointEdit(i, 1, pointfield::Distance, changed, changed && setModifiedFlag());
 }
 
 void CProfile::setPointSoundTime(int i, float us) {
     MeasPoint* p = editablePoint(i);
     if (!p)
         return;
-    if (assign(p->soundTime, finiteFloat(us)))
-        markModified();
-    afterPointEdit();
+    bool changed = assign(p->soundTime, finiteFloat(us));
+    afterPointEdit(i, 1, pointfield::SoundTime, changed, changed && setModifiedFlag());
 }
 
 void CProfile::setPointAmplitude(int i, float dB) {
     MeasPoint* p = editablePoint(i);
     if (!p)
         return;
-    if (assign(p->amplitude, finiteFloat(dB)))
-        markModified();
-    afterPointEdit();
+    bool changed = assign(p->amplitude, finiteFloat(dB));
+    afterPointEdit(i, 1, pointfield::Amplitude, changed, changed && setModifiedFlag());
+}
+
+void CProfile::setPointSoundTimes(int first, std::span<const float> us) {
+    if (first < 0 || first >= pointCount() || us.empty())
+        return;
+    const int count = static_cast<int>(
+        std::min<std::size_t>(us.size(), static_cast<std::size_t>(pointCount() - first)));
+    // The range told is the stretch from the first to the last point that changed.
+    int lo = -1, hi = -1;
+    for (int k = 0; k < count; ++k) {
+        if (assign(m_points[std::size_t(first + k)].soundTime, finiteFloat(us[std::size_t(k)]))) {
+            if (lo < 0)
+                lo = first + k;
+            hi = first + k;
+        }
+    }
+    const bool changed = lo >= 0;
+    afterPointEdit(lo, hi - lo + 1, pointfield::SoundTime, changed, changed && setModifiedFlag());
+}
+
+namespace {
+
+bool assignMark(MeasPoint& p, const CProfile::ArrivalMark& m) {
+    bool changed = assign(p.arrivalOrigin, m.origin);
+    changed |= assign(p.pickStatus, m.status);
+    changed |= assign(p.pickQuality, finiteFloat(m.quality));
+    return changed;
+}
+
+} // namespace
+
+void CProfile::setPointSoundTimeByHand(int i, float us) {
+    MeasPoint* p = editablePoint(i);
+    if (!p)
+        return;
+    // Storing the time already there is no edit, and no hand pick either.
+    const bool time = assign(p->soundTime, finiteFloat(us));
+    const bool marks = time && assignMark(*p, {ArrivalOrigin::Hand, PickStatus::None, 0.0f});
+    afterPointEdit(i, 1, std::uint8_t(pointfield::SoundTime | (marks ? pointfield::Marks : 0)),
+                   time, time && setModifiedFlag());
+}
+
+void CProfile::setPointPicks(int first, std::span<const float> us,
+                             std::span<const ArrivalMark> marks) {
+    const std::size_t given = std::min(us.size(), marks.size());
+    if (first < 0 || first >= pointCount() || given == 0)
+        return;
+    const int count = static_cast<int>(
+        std::min<std::size_t>(given, static_cast<std::size_t>(pointCount() - first)));
+    int lo = -1, hi = -1;
+    std::uint8_t fields = 0;
+    for (int k = 0; k < count; ++k) {
+        MeasPoint& p = m_points[std::size_t(first + k)];
+        const bool time = assign(p.soundTime, finiteFloat(us[std::size_t(k)]));
+        const bool mark = assignMark(p, marks[std::size_t(k)]);
+        if (time || mark) {
+            fields = std::uint8_t(fields | (time ? pointfield::SoundTime : 0) |
+                                  (mark ? pointfield::Marks : 0));
+            if (lo < 0)
+                lo = first + k;
+            hi = first + k;
+        }
+    }
+    const bool changed = lo >= 0;
+    afterPointEdit(lo, hi - lo + 1, fields, changed, changed && setModifiedFlag());
+}
+
+void CProfile::pasteWave(int i, const MeasPoint& from) {
+    MeasPoint* p = editablePoint(i);
+    if (!p)
+        return;
+    copyWaveFields(from, *p);
+    // A paste is an edit even when the values were the same (as the menu command always was).
+    notifyModified(setModifiedFlag());
+    notify(ChangeNotice::pointValues(i, 1, pointfield::All));
 }
 
 // --- point list edits -------------------------------------------------------------------
@@ -362,27 +461,32 @@ void CProfile::insertPoint() {
     } else {
         return;
     }
+    const int at = m_currentPoint == 0 ? 0 : n;
     m_header.pointCount = static_cast<std::int16_t>(m_points.size());
     renumberLabels();
     updateEndFlag();
-    markModified();
+    notifyModified(setModifiedFlag());
+    notify(ChangeNotice::pointsInserted(at, 1));
 }
 
 void CProfile::deletePoint() {
     int n = pointCount();
     if (n == 0 || m_currentPoint < 0 || m_currentPoint >= n)
         return;
-    m_points.erase(m_points.begin() + m_currentPoint);
+    const int at = m_currentPoint;
+    m_points.erase(m_points.begin() + at);
     m_header.pointCount = static_cast<std::int16_t>(m_points.size());
     renumberLabels();
     // After the last point went, the new last point is current; with none left, none is.
+    // (The point list's notice tells the views; the selection moved with it.)
     if (m_currentPoint >= pointCount()) {
         m_currentPoint = std::max(0, pointCount() - 1);
         if (pointCount() == 0)
             m_hasCurrentPoint = 0;
     }
     updateEndFlag();
-    markModified();
+    notifyModified(setModifiedFlag());
+    notify(ChangeNotice::pointsDeleted(at, 1));
 }
 
 void CProfile::renumberLabels() {

@@ -1,19 +1,20 @@
 #pragma once
 // One loaded test: the header, the measuring points, the statistics, the current-point
 // selection and the scratch list of the statistics. Every view reads the test through it
-// and every edit goes through its setters, which recompute and ask the views to refresh
-// through the document's ViewRefresher.
+// and every edit goes through its setters, which recompute where the edit asks for it and
+// then tell what changed through the change notices of the document that holds the
+// profile (ChangeNotice.h). A profile outside a document tells nobody.
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ChangeNotice.h"
 #include "MeasPoint.h"
 #include "ProfileHeader.h"
 #include "ProfileStats.h"
 
 namespace vardex {
-
-class ViewRefresher;
 
 // The format holds the point count in an int16.
 constexpr int kMaxPoints = 32767;
@@ -67,6 +68,7 @@ public:
     const MeasPoint* currentPointOrNull() const;
 
     // --- selection ------------------------------------------------------------------
+    // i inside the points makes it current; any other i leaves no current point.
     void selectPoint(int i);
 
     // --- derived quantities -----------------------------------------------------------
@@ -104,6 +106,27 @@ public:
     void setPointDistance(int i, int mm);
     void setPointSoundTime(int i, float us);
     void setPointAmplitude(int i, float dB);
+    // The sound times of the points first, first + 1, ... in one step (an automatic
+    // first-arrival pick): one notice of the range and one recomputation. The values past
+    // the last point are dropped.
+    void setPointSoundTimes(int first, std::span<const float> us);
+    // A sound time the engineer set by hand (a first-arrival click, a 声时 cell): as
+    // setPointSoundTime, and when the time changed the point's origin becomes Hand, any
+    // automatic verdict gone (PointValues SoundTime|Marks when the marks changed too).
+    void setPointSoundTimeByHand(int i, float us);
+    // Where a point's sound time came from, as the analysis file keeps it.
+    struct ArrivalMark {
+        ArrivalOrigin origin = ArrivalOrigin::Instrument;
+        PickStatus status = PickStatus::None;
+        float quality = 0;
+    };
+    // The automatic picker's results for the points first, first + 1, ...: their sound
+    // times and marks in one step (one PointValues of the stretch that changed, one
+    // recomputation). Both spans have one entry per point; the shorter bounds the stretch.
+    void setPointPicks(int first, std::span<const float> us, std::span<const ArrivalMark> marks);
+    // "波形粘贴": the waveform fields of from (copyWaveFields) into point i, without a
+    // recomputation.
+    void pasteWave(int i, const MeasPoint& from);
 
     // --- point list edits at currentPoint ------------------------------------------------
     void insertPoint();
@@ -125,17 +148,43 @@ public:
     // The point at i for an edit the setters do not cover (a pasted waveform), or null.
     MeasPoint* editablePoint(int i);
 
-    // The sink for refresh requests; not owned, installed by the document. Null: none.
-    void setViewRefresher(ViewRefresher* views) { m_views = views; }
+    // --- notices ------------------------------------------------------------------------
+    // Where this profile's notices go and the identity they carry; set by the document that
+    // holds the profile (sink not owned). A copy of a profile belongs to no document.
+    void setNoticeSink(ChangeObserver* sink, ProfileId id) {
+        m_link.sink = sink;
+        m_link.id = id;
+    }
+    ProfileId noticeId() const { return m_link.id; }
 
 private:
-    // Undo and redo write a profile's bytes back as they were.
+    // Undo and redo write a profile's bytes back as they were (and tell what they changed).
     friend class ProfileSnapshot;
     friend class ProfileDelta;
 
-    ViewRefresher& views() const;
-    void refreshTable() const;
-    void afterPointEdit();
+    // Copies of a profile start outside any document: the link is not copied.
+    struct NoticeLink {
+        ChangeObserver* sink = nullptr;
+        ProfileId id = kNoProfile;
+        NoticeLink() = default;
+        NoticeLink(const NoticeLink&) {}
+        NoticeLink& operator=(const NoticeLink&) { return *this; }
+    };
+
+    void notify(ChangeNotice notice) const;
+    // Sets the modified flag; true when it was not set (the Modified notice is then due).
+    bool setModifiedFlag();
+    void notifyModified(bool becameModified) const;
+    // The statistics of recompute() without the notice.
+    void computeStatistics();
+    // After a value edit of points first .. first + count - 1: recompute, then tell.
+    void afterPointEdit(int first, int count, std::uint8_t fields, bool changed,
+                        bool becameModified);
+    // After a header value that the statistics depend on (and, for the distance and the
+    // correction, every point's value).
+    void afterHeaderEdit(HeaderField field, bool changed, std::uint8_t pointsChanged);
+    void afterLimitEdit(bool changed);
+    void storeHeaderText(char* field, std::size_t size, const std::string& text, HeaderField which);
     void updateEndFlag();
 
     ProfileHeader m_header;
@@ -146,7 +195,7 @@ private:
     int m_hasCurrentPoint = 0;
     std::vector<float> m_workList; // scratch of the statistics: three lists of one entry per point
     bool m_modified = false;
-    ViewRefresher* m_views = nullptr;
+    NoticeLink m_link;
 };
 
 } // namespace vardex

@@ -1,72 +1,253 @@
 #pragma once
-// The single document of the window: it owns the loaded test (one profile after a load),
-// loads raw data files, saves the profile back, forwards the table's cell edits to the
-// profile's setters and hands refresh requests to the views through its ViewRefresher.
+// The single document of the window: up to six profiles of one test object in slots, one of
+// them current, each with the path it was read from. Loading one file replaces every slot
+// by that file in slot 0. The document loads raw data files with their analysis files, saves
+// the current profile back with its analysis file, carries every correction of the loaded
+// test to its profile as one step of the undo history (Step), undoes and redoes those steps,
+// and delivers every change notice of itself and of its profiles to its observers
+// (ChangeNotice.h).
+//
+// The undo path: every change to a loaded profile is made inside a Step. The step takes the
+// state of each profile it touches before the change (ProfileSnapshot), the change runs
+// through the profile's setters (which tell the views as they always do), and when the step
+// ends what changed is recorded in the history (EditHistory) as one named step. Undo and redo
+// write the exact bytes back and tell the views with the same notices an edit sends. A
+// change outside the profiles (the pile's decisions) joins a step as a DocumentChange.
 
-#include <array>
+// Told whenever the undo history changed: a step recorded, undone or redone, the history
+// cleared. (The change notices of the edit itself come before the step is recorded.)
+class HistoryObserver {
+public:
+    virtual ~HistoryObserver() = default;
+    virtual void historyChanged() = 0;
+};
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AnalysisFile.h"
+#include "AutoPicker.h"
 #include "CProfile.h"
+#include "ChangeNotice.h"
+#include "EditHistory.h"
+#include "FileStamp.h"
+#include "PointFields.h"
 #include "RawFile.h"
 
 namespace vardex {
 
-class ViewRefresher;
+// What a step's change of a profile does that the state taken before it cannot see by itself.
+struct StepPlan {
+    int insertAt = -1;      // a point is inserted to stand at this index
+    int deleteAt = -1;      // the point at this index is deleted
+    std::vector<int> waves; // points whose waveform may be replaced
+};
 
 class CVardexDoc {
 public:
+    static constexpr int kMaxProfiles = 6;
+
     CVardexDoc();
-    explicit CVardexDoc(ViewRefresher* views);
     ~CVardexDoc();
     CVardexDoc(const CVardexDoc&) = delete;
     CVardexDoc& operator=(const CVardexDoc&) = delete;
 
-    // The sink for refresh requests; not owned, must outlive the document or be reset to
-    // null first. Null: requests are dropped.
-    void setViewRefresher(ViewRefresher* views);
-    ViewRefresher& views() const;
+    // --- change notices -----------------------------------------------------------------
+    // Observers are not owned and unsubscribe before they go (ChangeNotifier).
+    void subscribe(ChangeObserver* observer) { m_notifier.subscribe(observer); }
+    void unsubscribe(ChangeObserver* observer) { m_notifier.unsubscribe(observer); }
+    const ChangeNotifier& notifier() const { return m_notifier; }
+    // Not owned; unsubscribed before it goes.
+    void subscribeHistory(HistoryObserver* observer);
+    void unsubscribeHistory(HistoryObserver* observer);
 
-    // File > Open, the recent-file list and the command line. A refused file (see
-    // ReadResult) leaves the document as it was; otherwise the file replaces the loaded
-    // test, is recomputed, the table is rebuilt and the panel lists the file's folder.
+    // --- loading ------------------------------------------------------------------------
+    // File > Open, the recent-file list, the command line, a drop. A refused file (see
+    // ReadResult) leaves the document as it was; otherwise the file replaces every profile,
+    // is recomputed and becomes slot 0, current: one Loaded notice (origin Open).
     ReadResult OnOpenDocument(const std::string& path);
-    // A pick in the panel's list of raw data files: as OnOpenDocument, but the panel only
-    // refreshes its fields (its list stays) and the waveform page repaints.
+    // A pick in the panel's list of raw data files: as OnOpenDocument, with origin ListPick.
     ReadResult loadFromList(const std::string& path);
+    // Another profile of the same test object into the next free slot (ProfileAdded); the
+    // current profile stays, or the new one becomes current when there was none. Refused
+    // when all six slots are taken.
+    ReadResult addProfile(const std::string& path);
+    // Removes slot i (ProfileRemoved); when it was the current one the profile now at i (else
+    // the last one, else none) becomes current (CurrentProfile). False for no such slot.
+    bool removeProfile(int i);
+    // Makes slot i current (CurrentProfile). False for no such slot.
+    bool selectProfile(int i);
+    // Every profile goes (Released, when there was any).
     void releaseProfiles();
 
+    // --- the slots ------------------------------------------------------------------------
     CProfile* currentProfile();
     const CProfile* currentProfile() const;
     CProfile* profileAt(int i);
     const CProfile* profileAt(int i) const;
-    int profileCount() const { return static_cast<int>(m_profiles.size()); }
-    int currentProfileIndex() const { return m_currentProfileIndex; }
+    int profileCount() const { return static_cast<int>(m_slots.size()); }
+    // 0 when nothing is loaded.
+    int currentProfileIndex() const { return m_current; }
+    // The load generation of slot i, kNoProfile outside the slots.
+    ProfileId profileId(int i) const;
+    ProfileId currentProfileId() const { return profileId(m_current); }
+    // The slot of the profile with that id, -1 when it is not in the document.
+    int indexOfProfile(ProfileId id) const;
+    // The full path slot i was read from (saving writes there); empty outside the slots.
+    const std::string& profilePath(int i) const;
+    const std::string& currentPath() const { return profilePath(m_current); }
     int totalAbnormalCount() const;
 
-    // A finished cell edit of the section data table: column 3 distance (truncated toward
-    // zero), 4 sound time, 5 amplitude; other columns change nothing.
-    void setPointValue(int index, int column, float value);
-    // After a point was selected: the waveform page repaints when it is shown.
-    void notifyPointSelected();
+    // --- undo steps ------------------------------------------------------------------------
+    // One step of the undo history in the making: open it, ask it for each profile before
+    // changing it, change the profiles through their setters, let it go. When it goes, what
+    // changed becomes one step named `name` ("修改声时 (测点 12)"); nothing changed, no step.
+    // Steps with the same non-empty mergeKey in a row become one until closeEditRun() (the
+    // keystrokes of one field). A step opened while another is open joins it. During undo
+    // and redo a step records nothing (a DocumentChange may reuse the setters it records
+    // with). A step cannot be copied and lives on the stack.
+    class Step {
+    public:
+        Step(CVardexDoc& doc, std::string name, std::string mergeKey = {});
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
 
-    // File > Save: writes the profile to dataPaths()[0]. True when saved, or when nothing
-    // is loaded; false with error set when the file could not be written (the old file
-    // is then untouched).
-    bool saveProfile(std::string* error = nullptr);
+        // The profile of slot i, ready to be changed: its state is taken the first time
+        // (plan says what that state cannot see). Null outside the slots.
+        CProfile* profile(int slot, const StepPlan& plan = {});
+        CProfile* currentProfile(const StepPlan& plan = {});
+        // A change outside the profiles, already made. Undo undoes a step's document
+        // changes (last first) before its profiles' changes; redo redoes them after.
+        void addDocumentChange(std::shared_ptr<const DocumentChange> change);
 
-    const std::array<std::string, 6>& dataPaths() const { return m_dataPaths; }
-    // Unsaved corrections in the loaded test.
+    private:
+        struct Touched {
+            ProfileId id;
+            std::unique_ptr<ProfileSnapshot> before;
+        };
+        CVardexDoc& m_doc;
+        Step* m_joins = nullptr; // the open step this one joins
+        bool m_inert = false;    // opened during undo or redo
+        std::string m_name, m_mergeKey;
+        std::vector<Touched> m_touched;
+        std::vector<std::shared_ptr<const DocumentChange>> m_documentChanges;
+    };
+
+    // --- undo and redo ----------------------------------------------------------------------
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    // The name of the step undo / redo would apply; empty when there is none.
+    std::string undoName() const;
+    std::string redoName() const;
+    // Puts back the state before the last step (after the next one) and tells the views what
+    // changed: Modified when the mark changed (undoing back to the saved state clears it),
+    // then Header, PointsInserted / PointsDeleted, PointValues, Statistics, Selection as they
+    // apply. False when there was nothing to undo (redo).
+    bool undo();
+    bool redo();
+    // The present edit of a field finished: its next keystroke starts a step of its own.
+    void closeEditRun() { m_history.closeMerge(); }
+    // True while undo or redo are writing the profiles back and telling the views.
+    bool isReplaying() const { return m_replaying; }
+    const EditHistory& history() const { return m_history; }
+
+    // --- edits of the current profile, each one step -----------------------------------------
+    // A finished cell edit of the section data table: the point's 测距 (truncated toward
+    // zero), 声时 (a hand pick: the point's origin becomes Hand) or 幅值; the other fields
+    // are not typed and change nothing.
+    void setPointValue(int index, PointField field, float value);
+    // A first arrival set by hand in the single-wave area.
+    void pickArrivalByHand(int index, float soundTime);
+    // A correction of the current profile that no typed edit above covers (the panel's
+    // fields, the judgment mode): change runs on the current profile inside one step.
+    void editCurrent(const std::string& name, const std::string& mergeKey,
+                     const std::function<void(CProfile&)>& change);
+    void selectPoint(int i);
+    // "插入测点" / "删除测点" at the current point, for the table and the wave train alike;
+    // the views hear PointsInserted / PointsDeleted. False when nothing changed.
+    bool insertPoint();
+    bool deletePoint();
+    // "波形粘贴" into the current point. False without a current point.
+    bool pasteWave(const MeasPoint& from);
+
+    // "自动判读首波": picks the first arrivals of the listed points of the current profile
+    // (all of them when the list is empty), each stored as a click would store it, all in
+    // one step. A point whose sound time was set by hand is left out unless asked for.
+    struct AutoPickRequest {
+        std::vector<int> points; // point indexes; empty: every point
+        bool includeHandPicked = false;
+        PickerSettings settings;
+    };
+    struct AutoPickOutcome {
+        ProfilePicks picks;    // the points picked, in order
+        int skippedByHand = 0; // hand-picked points left out
+    };
+    AutoPickOutcome autoPick(const AutoPickRequest& request);
+
+    // --- saving -------------------------------------------------------------------------------
+    enum class SaveMode {
+        RefuseChangedFile,    // a file changed on disk since it was read is left alone
+        OverwriteChangedFile, // the user said to save anyway
+    };
+    // File > Save: writes the current profile to its path. Nothing loaded: done, with no
+    // path. A file that changed on disk since it was read or last saved gives ChangedOnDisk
+    // (nothing written) unless mode says to overwrite it. On a failure the old file is
+    // untouched and the corrections stay unsaved.
+    WriteResult saveProfile(SaveMode mode = SaveMode::RefuseChangedFile);
+    // The file of slot i is no longer what the document read or last wrote: another size,
+    // modification time or content, or gone. False when it could not be stamped at load
+    // (not a regular file) and outside the slots.
+    bool changedOnDisk(int i) const;
+    // Unsaved corrections in any profile.
     bool isModified() const;
 
-private:
-    ReadResult load(const std::string& path, bool fromList);
+    // --- the analysis file beside each raw file ------------------------------------------------
+    // How the analysis file of slot i was found at its load (Missing outside the slots); a
+    // file not applied carries its warning.
+    const AnalysisLoad& analysisLoad(int i) const;
+    // What slot i's analysis file holds beyond its profile (the pile's fields), written back
+    // with every save of that slot; null outside the slots.
+    AnalysisRecord* analysisExtras(int i);
 
-    std::vector<std::unique_ptr<CProfile>> m_profiles;
-    int m_currentProfileIndex = 0;
-    std::array<std::string, 6> m_dataPaths;
-    ViewRefresher* m_views = nullptr;
+private:
+    struct Slot {
+        std::unique_ptr<CProfile> profile;
+        ProfileId id = kNoProfile;
+        std::string path;
+        std::optional<FileStamp> stamp;
+        AnalysisLoad analysis; // status and warning of the load (its record not kept)
+        AnalysisRecord extras; // the pile's fields of the analysis file
+    };
+    friend class Step;
+
+    ReadResult load(const std::string& path, LoadOrigin origin);
+    // Reads and recomputes the file into a new slot (not yet in the document).
+    ReadResult readSlot(const std::string& path, Slot& slot);
+    void notify(const ChangeNotice& notice) { m_notifier.changed(notice); }
+    void recordStep(EditStep step);
+    bool replay(bool forward);
+    void tellReplayed(CProfile& profile, ProfileId id, const ProfileDelta& delta,
+                      const ProfileHeader& header, const ProfileStats& stats, int selection[3],
+                      int pointCount);
+    // The profile's modified mark as the history has it.
+    void syncModified(CProfile& profile, ProfileId id);
+    // The profiles a step changes or whose files keep its document changes.
+    static std::vector<ProfileId> profilesOf(const EditStep& step);
+    void resetHistory();
+    void tellHistory();
+
+    std::vector<Slot> m_slots;
+    int m_current = 0;
+    ProfileId m_lastId = kNoProfile;
+    ChangeNotifier m_notifier;
+    EditHistory m_history;
+    Step* m_openStep = nullptr;
+    bool m_replaying = false;
+    std::vector<HistoryObserver*> m_historyObservers;
 };
 
 } // namespace vardex

@@ -24,6 +24,10 @@ bool EditStep::touches(std::uint64_t profile) const {
     for (const Change& c : changes)
         if (c.profile == profile && !c.delta.empty())
             return true;
+    for (const auto& d : documentChanges)
+        for (std::uint64_t id : d->savedWith())
+            if (id == profile)
+                return true;
     return false;
 }
 
@@ -92,9 +96,13 @@ void EditHistory::trim() {
     }
     if (!drop)
         return;
-    for (std::size_t k = 0; k < drop; ++k)
+    for (std::size_t k = 0; k < drop; ++k) {
         for (const EditStep::Change& c : m_steps[k].changes)
             m_droppedTouch[c.profile] = std::int64_t(m_dropped + k + 1);
+        for (const auto& d : m_steps[k].documentChanges)
+            for (std::uint64_t id : d->savedWith())
+                m_droppedTouch[id] = std::int64_t(m_dropped + k + 1);
+    }
     m_steps.erase(m_steps.begin(), m_steps.begin() + std::ptrdiff_t(drop));
     m_dropped += drop;
     m_present -= std::min(m_present, drop);
@@ -170,8 +178,7 @@ void EditHistory::forgetProfile(std::uint64_t profile) {
     // around them not without those: the history starts again.
     bool touched = false;
     for (const EditStep& step : m_steps)
-        for (const EditStep::Change& c : step.changes)
-            touched = touched || c.profile == profile;
+        touched = touched || step.touches(profile);
     if (touched)
         clear();
     m_saved.erase(profile);

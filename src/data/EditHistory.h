@@ -34,6 +34,9 @@ public:
     virtual void undo(CVardexDoc& doc) const = 0;
     virtual void redo(CVardexDoc& doc) const = 0;
     virtual std::size_t byteSize() const = 0;
+    // The profiles whose files keep this change (in their analysis files): a step holding it
+    // makes them modified, as a change of their own bytes would.
+    virtual std::vector<std::uint64_t> savedWith() const { return {}; }
 };
 
 struct EditStep {

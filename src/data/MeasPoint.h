@@ -3,6 +3,7 @@
 // and its received waveform. A plain record: copying a point copies every field.
 
 #include <cstdint>
+#include <cstring>
 
 namespace vardex {
 
@@ -51,5 +52,26 @@ struct MeasPoint {
     struct WaveToFill {};
     explicit MeasPoint(WaveToFill) {}
 };
+
+// The automatic picker left this point for the engineer to look at: a pick it trusts little,
+// or no arrival at all. The table's 测点序号 cell and the wave train's label show it orange.
+inline bool needsReview(const MeasPoint& p) {
+    return p.pickStatus == PickStatus::Unreliable || p.pickStatus == PickStatus::NoSignal;
+}
+
+// "波形复制" / "波形粘贴" carry exactly these fields of a point: the first-arrival values, the
+// kept wave bytes, the delay, the distance, velocity and PSD, and the 512 samples; the
+// label, position and notes stay.
+inline void copyWaveFields(const MeasPoint& from, MeasPoint& to) {
+    to.soundTime = from.soundTime;
+    to.amplitude = from.amplitude;
+    to.frequency = from.frequency;
+    std::memcpy(to.waveExtra, from.waveExtra, sizeof to.waveExtra);
+    to.waveDelay = from.waveDelay;
+    to.distance = from.distance;
+    to.velocity = from.velocity;
+    to.psd = from.psd;
+    std::memcpy(to.wave, from.wave, sizeof to.wave);
+}
 
 } // namespace vardex

@@ -106,6 +106,8 @@ PileSimulation simulatePile(int tubes, const PileSimulationOptions& options) {
         o.seed = mix(options.seed * 0x100000001B3ull + std::uint64_t(j) + 1);
         o.distanceMm = isDiagonal(tubes, tp) ? int(std::lround(spacing * std::sqrt(2.0))) : spacing;
         o.periodCode = options.periodCode;
+        if (options.noise >= 0)
+            o.noise = options.noise;
         o.missing = 0;
         o.velocity = velocity * (1.0 + 0.006 * (rnd.uniform() * 2.0 - 1.0));
         for (const SimulatedPileDefect& d : pile.defects)

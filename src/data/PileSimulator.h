@@ -31,6 +31,9 @@ struct PileSimulationOptions {
     // Profiles 2, 4, 6 (1-3, 2-3, 3-4 with four tubes) start this much deeper (m): a shifted
     // depth grid. Within half the point spacing (0.1 m) the lines still meet at one depth.
     double depthShift = 0;
+    // The waveforms' noise as SimulationOptions::noise (uniform within ± this many counts);
+    // below 0: the simulator's own default.
+    double noise = -1;
 };
 
 struct SimulatedPileDefect {

@@ -31,6 +31,26 @@ const Field kFields[] = {
 constexpr int kFieldCount = int(sizeof kFields / sizeof kFields[0]);
 static_assert(kFieldCount <= 16, "the field mask is 16 bits");
 
+// The change notice's bits of each field above, in the same order.
+constexpr std::uint8_t kNoticeBits[] = {
+    pointfield::Marks,
+    pointfield::SoundTime,
+    pointfield::Amplitude,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Wave,
+    pointfield::Distance,
+    0,
+    0,
+    0,
+    pointfield::Marks,
+    pointfield::Marks,
+    pointfield::Marks,
+};
+static_assert(sizeof kNoticeBits == sizeof kFields / sizeof kFields[0]);
+
 const std::uint8_t* bytesOf(const MeasPoint& p) {
     return reinterpret_cast<const std::uint8_t*>(&p);
 }
@@ -53,54 +73,6 @@ bool sameBytes(const void* a, const void* b, std::size_t n) {
     return std::memcmp(a, b, n) == 0;
 }
 
-// A changed point as the merge holds it: per field, old and new bytes.
-struct FieldChange {
-    std::uint16_t mask = 0;
-    std::vector<std::uint8_t> oldBytes[kFieldCount];
-    std::vector<std::uint8_t> newBytes[kFieldCount];
-};
-
-std::map<int, FieldChange> decode(const std::vector<std::uint8_t>& blob) {
-    std::map<int, FieldChange> out;
-    const std::uint8_t* at = blob.data();
-    const std::uint8_t* end = at + blob.size();
-    while (at < end) {
-        const int index = take<std::int32_t>(at);
-        FieldChange& c = out[index];
-        c.mask = take<std::uint16_t>(at);
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (!(c.mask & (1u << f)))
-                continue;
-            c.oldBytes[f].assign(at, at + kFields[f].size);
-            at += kFields[f].size;
-            c.newBytes[f].assign(at, at + kFields[f].size);
-            at += kFields[f].size;
-        }
-    }
-    return out;
-}
-
-std::vector<std::uint8_t> encode(const std::map<int, FieldChange>& changes) {
-    std::vector<std::uint8_t> out;
-    for (const auto& [index, c] : changes) {
-        std::uint16_t mask = 0;
-        for (int f = 0; f < kFieldCount; ++f)
-            if ((c.mask & (1u << f)) && c.oldBytes[f] != c.newBytes[f])
-                mask = std::uint16_t(mask | (1u << f));
-        if (!mask)
-            continue;
-        put(out, std::int32_t(index));
-        put(out, mask);
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (!(mask & (1u << f)))
-                continue;
-            out.insert(out.end(), c.oldBytes[f].begin(), c.oldBytes[f].end());
-            out.insert(out.end(), c.newBytes[f].begin(), c.newBytes[f].end());
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 // --- snapshot ----------------------------------------------------------------------------
@@ -108,7 +80,7 @@ std::vector<std::uint8_t> encode(const std::map<int, FieldChange>& changes) {
 ProfileSnapshot::ProfileSnapshot(const CProfile& profile)
     : m_profile(&profile), m_header(profile.m_header), m_stats(profile.m_stats),
       m_currentPoint(profile.m_currentPoint), m_currentIsEndPoint(profile.m_currentIsEndPoint),
-      m_hasCurrentPoint(profile.m_hasCurrentPoint), m_modified(profile.m_modified) {
+      m_hasCurrentPoint(profile.m_hasCurrentPoint) {
     const std::vector<MeasPoint>& points = profile.m_points;
     m_heads.reserve(points.size());
     for (const MeasPoint& p : points) {
@@ -228,6 +200,39 @@ ProfileDelta::ProfileDelta(const ProfileSnapshot& before, const CProfile& after)
     m_waves.shrink_to_fit();
 }
 
+std::optional<ProfileDelta::ShownChange> ProfileDelta::shownChange() const {
+    std::optional<ShownChange> out;
+    auto add = [&](int j, std::uint8_t bits) {
+        if (!bits)
+            return;
+        if (!out)
+            out = ShownChange{j, j, bits};
+        out->first = std::min(out->first, j);
+        out->last = std::max(out->last, j);
+        out->fields = std::uint8_t(out->fields | bits);
+    };
+    const std::uint8_t* at = m_fields.data();
+    const std::uint8_t* end = at + m_fields.size();
+    while (at < end) {
+        const int j = take<std::int32_t>(at);
+        const std::uint16_t mask = take<std::uint16_t>(at);
+        std::uint8_t bits = 0;
+        for (int f = 0; f < kFieldCount; ++f)
+            if (mask & (1u << f)) {
+                bits = std::uint8_t(bits | kNoticeBits[f]);
+                at += 2 * kFields[f].size;
+            }
+        add(j, bits);
+    }
+    at = m_waves.data();
+    end = at + m_waves.size();
+    while (at < end) {
+        add(take<std::int32_t>(at), pointfield::Wave);
+        at += 2 * kWaveSamples;
+    }
+    return out;
+}
+
 bool ProfileDelta::empty() const {
     return !m_headerChanged && !m_statsChanged && !m_selectionChanged && m_fields.empty() &&
            m_waves.empty() && m_insertAt < 0 && m_deleteAt < 0;
@@ -296,20 +301,90 @@ bool ProfileDelta::canMergeWith(const ProfileDelta& next) const {
            sameBytes(&m_after.stats, &next.m_before.stats, sizeof(ProfileStats));
 }
 
-void ProfileDelta::mergeWith(const ProfileDelta& next) {
-    std::map<int, FieldChange> mine = decode(m_fields);
-    for (auto& [index, theirs] : decode(next.m_fields)) {
-        FieldChange& c = mine[index];
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (!(theirs.mask & (1u << f)))
-                continue;
-            if (!(c.mask & (1u << f)))
-                c.oldBytes[f] = theirs.oldBytes[f];
-            c.newBytes[f] = theirs.newBytes[f];
-            c.mask = std::uint16_t(c.mask | (1u << f));
-        }
+namespace {
+
+// One changed point of an encoded blob: its index, its mask and where its bytes start.
+struct Entry {
+    int index;
+    std::uint16_t mask;
+    const std::uint8_t* bytes; // for each field in the mask: old bytes, then new bytes
+};
+
+std::vector<Entry> entriesOf(const std::vector<std::uint8_t>& blob) {
+    std::vector<Entry> out;
+    const std::uint8_t* at = blob.data();
+    const std::uint8_t* end = at + blob.size();
+    while (at < end) {
+        Entry e;
+        e.index = take<std::int32_t>(at);
+        e.mask = take<std::uint16_t>(at);
+        e.bytes = at;
+        for (int f = 0; f < kFieldCount; ++f)
+            if (e.mask & (1u << f))
+                at += 2 * kFields[f].size;
+        out.push_back(e);
     }
-    m_fields = encode(mine);
+    return out;
+}
+
+// The old (which 0) or new (1) bytes of field f in an entry whose mask holds it.
+const std::uint8_t* fieldBytes(const Entry& e, int f, int which) {
+    const std::uint8_t* at = e.bytes;
+    for (int g = 0; g < f; ++g)
+        if (e.mask & (1u << g))
+            at += 2 * kFields[g].size;
+    return at + which * kFields[f].size;
+}
+
+// Entries a, then b over the same points: per field the first old bytes and the last new
+// ones; fields that end where they began are left out. Both blobs ascend by index.
+std::vector<std::uint8_t> mergeFields(const std::vector<std::uint8_t>& first,
+                                      const std::vector<std::uint8_t>& second) {
+    const std::vector<Entry> a = entriesOf(first), b = entriesOf(second);
+    std::vector<std::uint8_t> out;
+    out.reserve(std::max(first.size(), second.size()));
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        const Entry* ea = i < a.size() ? &a[i] : nullptr;
+        const Entry* eb = j < b.size() ? &b[j] : nullptr;
+        if (ea && eb && ea->index != eb->index) {
+            if (ea->index < eb->index)
+                eb = nullptr;
+            else
+                ea = nullptr;
+        }
+        const int index = ea ? ea->index : eb->index;
+        const std::uint16_t ma = ea ? ea->mask : 0, mb = eb ? eb->mask : 0;
+        const std::size_t start = out.size();
+        put(out, std::int32_t(index));
+        put(out, std::uint16_t(0));
+        std::uint16_t mask = 0;
+        for (int f = 0; f < kFieldCount; ++f) {
+            const std::uint16_t bit = std::uint16_t(1u << f);
+            if (!((ma | mb) & bit))
+                continue;
+            const std::uint8_t* oldBytes = ma & bit ? fieldBytes(*ea, f, 0) : fieldBytes(*eb, f, 0);
+            const std::uint8_t* newBytes = mb & bit ? fieldBytes(*eb, f, 1) : fieldBytes(*ea, f, 1);
+            if (sameBytes(oldBytes, newBytes, kFields[f].size))
+                continue;
+            mask = std::uint16_t(mask | bit);
+            out.insert(out.end(), oldBytes, oldBytes + kFields[f].size);
+            out.insert(out.end(), newBytes, newBytes + kFields[f].size);
+        }
+        if (mask)
+            std::memcpy(out.data() + start + sizeof(std::int32_t), &mask, sizeof mask);
+        else
+            out.resize(start);
+        i += ea ? 1 : 0;
+        j += eb ? 1 : 0;
+    }
+    return out;
+}
+
+} // namespace
+
+void ProfileDelta::mergeWith(const ProfileDelta& next) {
+    m_fields = mergeFields(m_fields, next.m_fields);
     // Waveforms: the first old and the last new of each point.
     std::map<int, std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> waves;
     const std::vector<std::uint8_t>* blobs[] = {&m_waves, &next.m_waves};
@@ -341,12 +416,10 @@ void ProfileDelta::mergeWith(const ProfileDelta& next) {
                          m_before.hasCurrentPoint != m_after.hasCurrentPoint;
     // The changed range of both.
     m_changed.reset();
-    for (const auto& [index, c] : decode(m_fields)) {
-        (void)c;
-        m_changed = m_changed ? std::make_pair(std::min(m_changed->first, index),
-                                               std::max(m_changed->second, index))
-                              : std::make_pair(index, index);
-    }
+    for (const Entry& e : entriesOf(m_fields))
+        m_changed = m_changed ? std::make_pair(std::min(m_changed->first, e.index),
+                                               std::max(m_changed->second, e.index))
+                              : std::make_pair(e.index, e.index);
     for (const auto& [j, w] : waves) {
         if (w.first == w.second)
             continue;

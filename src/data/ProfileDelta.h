@@ -42,7 +42,6 @@ private:
     ProfileHeader m_header;
     ProfileStats m_stats;
     int m_currentPoint, m_currentIsEndPoint, m_hasCurrentPoint;
-    bool m_modified;
     std::vector<MeasPoint> m_heads; // waveforms not copied (left unset)
     std::vector<Wave> m_waves;
     int m_insertAt = -1;
@@ -74,7 +73,19 @@ public:
     // The range of point indexes whose values differ (in the state after), for the change
     // notice; nullopt when no point value changed.
     std::optional<std::pair<int, int>> changedPoints() const { return m_changed; }
+    // The points whose shown values differ (first .. last, in the state after) and which
+    // values, as ChangeNotice pointfield bits: what a PointValues notice of undo or redo
+    // names. The derived velocity and PSD are left to the statistics' notice, as an edit
+    // leaves them. Nullopt when no shown value changed.
+    struct ShownChange {
+        int first = 0, last = 0;
+        std::uint8_t fields = 0;
+    };
+    std::optional<ShownChange> shownChange() const;
     bool changesPointList() const { return m_insertAt >= 0 || m_deleteAt >= 0; }
+    // Where the point list changes: the index of the point inserted or deleted, −1 when it
+    // does not change.
+    int pointListIndex() const { return m_insertAt >= 0 ? m_insertAt : m_deleteAt; }
     bool changesHeader() const { return m_headerChanged; }
     bool changesStats() const { return m_statsChanged; }
     bool changesSelection() const { return m_selectionChanged; }

@@ -16,6 +16,8 @@
 
 #include "AtomicFile.h"
 #include "CProfile.h"
+#include "FileStamp.h"
+#include "LargePages.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -242,7 +244,9 @@ private:
 
 class FileRecords : public RecordBytes {
 public:
-    FileRecords(int fd, bool stream) : m_fd(fd), m_stream(stream) {}
+    // hash, when given, takes every record byte read.
+    FileRecords(int fd, bool stream, ContentHasher* hash = nullptr)
+        : m_fd(fd), m_stream(stream), m_hash(hash) {}
     std::pair<const std::uint8_t*, std::size_t> next(std::size_t want) override {
         if (m_error || want == 0)
             return {nullptr, 0};
@@ -256,6 +260,8 @@ public:
             return {nullptr, 0};
         }
         m_read += static_cast<std::size_t>(got);
+        if (m_hash)
+            m_hash->add(m_buffer.get(), static_cast<std::size_t>(got));
         return {m_buffer.get(), static_cast<std::size_t>(got)};
     }
     int error() const override { return m_error; }
@@ -282,6 +288,7 @@ public:
 private:
     int m_fd;
     bool m_stream;
+    ContentHasher* m_hash;
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_read = 0;
@@ -441,6 +448,7 @@ ReadResult parseImpl(CProfile& profile, const std::uint8_t* head, std::size_t he
     const std::size_t count = static_cast<std::size_t>(header.pointCount);
     std::vector<MeasPoint> points;
     points.reserve(count);
+    adviseLargePages(points.data(), count * sizeof(MeasPoint)); // before the first touch
     auto parseRecord = [&](auto& rec, MeasPoint& p) {
         recordFields(rec, p);
         rec.skip(kRecordReserved);
@@ -518,7 +526,7 @@ ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t
     std::size_t expected = kHeaderBytes;
     if (size >= kHeaderBytes) {
         std::int16_t count;
-        std::memcpy(&count, data + 188, sizeof count);
+        std::memcpy(&count, data + kPointCountOffset, sizeof count);
         if (count > 0)
             expected += kRecordBytes * std::size_t(count);
     }
@@ -562,8 +570,24 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
     std::optional<std::size_t> size;
     if (!stream && st.st_size >= got)
         size = static_cast<std::size_t>(st.st_size);
-    FileRecords records(fd, stream);
-    return parseImpl(profile, head, static_cast<std::size_t>(got), size, records, path);
+    // A regular file is stamped from the bytes read here, so a load reads it once.
+    std::optional<ContentHasher> hash;
+    if (!stream) {
+        hash.emplace();
+        hash->add(head, static_cast<std::size_t>(got));
+    }
+    FileRecords records(fd, stream, hash ? &*hash : nullptr);
+    ReadResult result =
+        parseImpl(profile, head, static_cast<std::size_t>(got), size, records, path);
+    if (result.loaded && hash && !records.error()) {
+        FileStamp stamp;
+        stamp.size = static_cast<std::uint64_t>(st.st_size);
+        stamp.modifiedSeconds = st.st_mtim.tv_sec;
+        stamp.modifiedNanoseconds = st.st_mtim.tv_nsec;
+        stamp.hash = hash->finish();
+        result.stamp = stamp;
+    }
+    return result;
 }
 
 std::vector<std::uint8_t> serializeProfile(const CProfile& profile) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FileStamp.h"
+#include "ProfileHeader.h"
 #include "WriteResult.h"
 
 namespace vardex {
@@ -17,6 +19,17 @@ class CProfile;
 
 constexpr std::size_t kHeaderBytes = 302;
 constexpr std::size_t kRecordBytes = 569;
+// Where the header's point count (int16) stands: behind the fields that precede it in the
+// file, which stores them without gaps.
+constexpr std::size_t kPointCountOffset =
+    sizeof(ProfileHeader::fileTag) + sizeof(ProfileHeader::headerText1) +
+    sizeof(ProfileHeader::testDate) + sizeof(ProfileHeader::projectName) +
+    sizeof(ProfileHeader::memberName) + sizeof(ProfileHeader::distance) +
+    sizeof(ProfileHeader::startPosition) + sizeof(ProfileHeader::pointSpacing) +
+    sizeof(ProfileHeader::columnCount) + sizeof(ProfileHeader::reserved1) +
+    sizeof(ProfileHeader::samplingChannel) + sizeof(ProfileHeader::samplingPeriodCode) +
+    sizeof(ProfileHeader::transmitVoltage) + sizeof(ProfileHeader::timeCorrection) +
+    sizeof(ProfileHeader::reserved3);
 
 enum class FileProblem {
     CannotOpen,         // refused: the file cannot be opened or read (or is a folder)
@@ -35,6 +48,8 @@ struct FileIssue {
 struct ReadResult {
     bool loaded = false; // the profile was filled (possibly with warnings)
     std::vector<FileIssue> problems;
+    // A regular file read whole: its size, time and hash as read (see FileStamp.h).
+    std::optional<FileStamp> stamp;
 
     bool refused() const { return !loaded; }
     bool has(FileProblem kind) const;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ArrivalTiming.h"
+
 namespace vardex {
 
 namespace {
@@ -252,7 +254,7 @@ Simulation simulate(const SimulationOptions& options) {
     double first = 1e300, last = -1e300;
     for (const MeasPoint& p : points)
         if (p.soundTime > 0) {
-            double at = (tc + p.soundTime - 30.0) / period;
+            double at = arrivalSamples(tc, p.soundTime, period);
             first = std::min(first, at);
             last = std::max(last, at);
         }
@@ -265,7 +267,7 @@ Simulation simulate(const SimulationOptions& options) {
     for (MeasPoint& p : points) {
         p.waveDelay = waveDelay;
         const double noise = std::clamp(options.noise, 0.0, 100.0);
-        double onset = (tc + p.soundTime - 30.0) / period + waveDelay;
+        double onset = arrivalSamples(tc, p.soundTime, period) + waveDelay;
         double peak = std::clamp(90.0 * std::pow(10.0, (p.amplitude - a0) / 20.0), 4.0, 120.0);
         double omega = 2 * kPi * p.frequency / 1000.0; // rad per us
         double tau = p.frequency > 0 ? 1.6 * 1000.0 / p.frequency : 1.0;

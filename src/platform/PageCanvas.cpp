@@ -2,6 +2,8 @@
 
 namespace vardex {
 
+PagePicture::~PagePicture() = default;
+
 PageCanvas::~PageCanvas() = default;
 
 CanvasFont PageCanvas::font(const std::string& face, int pt) {

@@ -12,10 +12,27 @@
 //
 // QPainterPageCanvas draws on screen, printer and PDF pages; RecordingPageCanvas records
 // the calls for tests.
+//
+// A picture (a chart drawn by its own renderer) is placed in a rectangle of the page: the
+// canvas hands the renderer a painter whose units are twips, with (0, 0) at the page's
+// corner, and restores its own font and pen afterwards.
 
 #include <string>
 
+class QPainter;
+class QRectF;
+
 namespace vardex {
+
+// What a page shows in a rectangle of its own: drawn with a painter in twips.
+class PagePicture {
+public:
+    virtual ~PagePicture();
+    // rect is the picture's place on the page, in twips.
+    virtual void paint(QPainter& painter, const QRectF& rect) const = 0;
+    // A short name of what is shown, for the recording canvas and for tests.
+    virtual std::string description() const = 0;
+};
 
 enum class PenStyle { Solid, Dash, Dot };
 
@@ -52,6 +69,8 @@ public:
     virtual void rect(int left, int top, int right, int bottom) = 0;
     // Advance width of text in the current font, in twips.
     virtual int textWidth(const std::string& text) = 0;
+    // Draws picture in the rectangle; the canvas's font and pen stay as they were.
+    virtual void picture(int left, int top, int right, int bottom, const PagePicture& picture) = 0;
 
 protected:
     virtual void applyFont(const CanvasFont& f) = 0;

@@ -76,6 +76,16 @@ void QPainterPageCanvas::rect(int left, int top, int right, int bottom) {
     m_painter.drawRect(QRectF(left, top, right - left, bottom - top));
 }
 
+void QPainterPageCanvas::picture(int left, int top, int right, int bottom,
+                                 const PagePicture& picture) {
+    m_painter.save();
+    picture.paint(m_painter, QRectF(left, top, right - left, bottom - top));
+    m_painter.restore();
+    // The picture may have set its own font and pen on the painter.
+    applyPen(currentPen());
+    applyFont(currentFont());
+}
+
 int QPainterPageCanvas::textWidth(const std::string& text) {
     return static_cast<int>(m_current->metrics.horizontalAdvance(QString::fromStdString(text)) +
                             0.5);

@@ -33,6 +33,7 @@ public:
     void line(int x1, int d1, int x2, int d2) override;
     void rect(int left, int top, int right, int bottom) override;
     int textWidth(const std::string& text) override;
+    void picture(int left, int top, int right, int bottom, const PagePicture& picture) override;
 
 protected:
     void applyFont(const CanvasFont& f) override;

@@ -24,6 +24,11 @@ void RecordingPageCanvas::rect(int left, int top, int right, int bottom) {
     add(CanvasItem::Rect, left, top, right, bottom, {});
 }
 
+void RecordingPageCanvas::picture(int left, int top, int right, int bottom,
+                                  const PagePicture& picture) {
+    add(CanvasItem::Picture, left, top, right, bottom, picture.description());
+}
+
 int RecordingPageCanvas::textWidth(const std::string& text) {
     const int cell = 20 * (currentFont().isDefault() ? 10 : currentFont().pt);
     int width = 0;

@@ -12,9 +12,10 @@
 namespace vardex {
 
 struct CanvasItem {
-    enum Kind { Text, Centred, Line, Rect };
+    enum Kind { Text, Centred, Line, Rect, Picture };
     Kind kind = Text;
-    // Text: (x1, d1) the position. Centred and Rect: the rectangle. Line: the end points.
+    // Text: (x1, d1) the position. Centred, Rect and Picture: the rectangle. Line: the end
+    // points. A picture's text is its description.
     int x1 = 0, d1 = 0, x2 = 0, d2 = 0;
     std::string text;
     CanvasFont font;
@@ -30,6 +31,7 @@ public:
     void line(int x1, int d1, int x2, int d2) override;
     void rect(int left, int top, int right, int bottom) override;
     int textWidth(const std::string& text) override;
+    void picture(int left, int top, int right, int bottom, const PagePicture& picture) override;
 
     // --- queries for tests -------------------------------------------------------------
     // The first text item (at or centred) showing exactly text, or null.

@@ -14,10 +14,39 @@ bool ShellServices::startDetached(const QString& program, const QStringList& arg
     return QProcess::startDetached(program, arguments, workingDirectory);
 }
 
+namespace {
+
+// xdg-open says at once when no program takes the address; a handler it runs in the
+// foreground (a browser started by the generic fallback) keeps it open, and is left to run.
+constexpr int kStartWaitMs = 3000;
+constexpr int kAnswerWaitMs = 1500;
+
+} // namespace
+
 bool ShellServices::openUrl(const QUrl& url) {
     if (!url.isValid() || url.isEmpty())
         return false;
-    return QDesktopServices::openUrl(url);
+    // The desktop's opener is asked directly, so that its answer is known: Qt's own call
+    // reports success as soon as the opener starts and leaves its complaint on our stderr.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    auto* process = new QProcess; // not parented: a handler still running at exit is not killed
+    process->setProgram(opener);
+    process->setArguments(
+        {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start();
+    if (!process->waitForStarted(kStartWaitMs)) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(kAnswerWaitMs))
+        return true;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
 QString ShellServices::findProgram(const QString& name) const {

@@ -23,8 +23,9 @@ public:
     // outlives the caller. True when it was started.
     virtual bool startDetached(const QString& program, const QStringList& arguments = {},
                                const QString& workingDirectory = {});
-    // Hands url (http:, https:, mailto:, file:) to the desktop's default handler. True when
-    // the desktop accepted it.
+    // Hands url (http:, https:, mailto:, file:) to the desktop's default handler (through
+    // xdg-open when there is one, waiting a moment for its answer). True when the desktop
+    // accepted it; false when no program could open it.
     virtual bool openUrl(const QUrl& url);
     // The full path of an executable named name on PATH, or empty when there is none.
     virtual QString findProgram(const QString& name) const;

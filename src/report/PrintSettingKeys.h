@@ -75,6 +75,10 @@ inline constexpr std::array<const char*, 22> kTextKeys = {
     kCommissionDate,
 };
 
+// The switch of the 桩身完整性分析 pages, written by the dialog after the 22 texts (no other
+// key contains it, nor does it contain another).
+inline constexpr const char* kPrintPileAnalysis = "打印桩身完整性分析";
+
 // Keys the report looks up that are no key of the dialog: "地址" and "电话" find
 // "检测单位地址" and "电话传真" by the substring rule; "检测内容" prints only what a
 // hand-written file holds.

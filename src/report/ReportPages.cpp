@@ -4,6 +4,7 @@
 
 #include "CProfile.h"
 #include "PageCanvas.h"
+#include "PointFields.h"
 #include "PrintSettingKeys.h"
 #include "ReportRenderer.h"
 #include "TextFormat.h"
@@ -138,17 +139,17 @@ int ReportPage::drawStatisticsPage(int x, int top) {
     for (int k = 0; k <= 6; ++k)
         m_canvas.line(x + kColumn * k, t, x + kColumn * k, t + 1600);
     const ProfileStats& s = profile->stats();
+    // A value too long for its cell (a damaged file's huge values) in the short exponent form.
+    constexpr int kCellChars = 14;
+    auto stat = [](double v, int decimals) { return fittedNumberText(v, decimals, kCellChars); };
     const std::string cells[4][6] = {
         {"统计参数", "平均值", "标准差", "离差值", "临界值", "相邻点判定值"},
-        {"声速(km/s)", formatFixed(s.velocityMean, 3), formatFixed(s.velocityStdDev, 2),
-         formatFixed(s.velocityCv, 2), formatFixed(s.velocityCritical, 3),
-         formatFixed(s.velocityAdjacent, 3)},
-        {"幅度(dB)", formatFixed(s.amplitudeMean, 1), formatFixed(s.amplitudeStdDev, 2),
-         formatFixed(s.amplitudeCv, 2), formatFixed(s.amplitudeCritical, 1),
-         formatFixed(s.amplitudeAdjacent, 1)},
-        {"频率(KHz)", formatFixed(s.frequencyMean, 1), formatFixed(s.frequencyStdDev, 2),
-         formatFixed(s.frequencyCv, 2), formatFixed(s.frequencyCritical, 1),
-         formatFixed(s.frequencyAdjacent, 1)},
+        {"声速(km/s)", stat(s.velocityMean, 3), stat(s.velocityStdDev, 2), stat(s.velocityCv, 2),
+         stat(s.velocityCritical, 3), stat(s.velocityAdjacent, 3)},
+        {"幅度(dB)", stat(s.amplitudeMean, 1), stat(s.amplitudeStdDev, 2), stat(s.amplitudeCv, 2),
+         stat(s.amplitudeCritical, 1), stat(s.amplitudeAdjacent, 1)},
+        {"频率(KHz)", stat(s.frequencyMean, 1), stat(s.frequencyStdDev, 2), stat(s.frequencyCv, 2),
+         stat(s.frequencyCritical, 1), stat(s.frequencyAdjacent, 1)},
     };
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 6; ++k)

@@ -4,6 +4,7 @@
 
 #include "CProfile.h"
 #include "CVardexDoc.h"
+#include "ReportSettings.h"
 
 namespace vardex {
 
@@ -15,7 +16,8 @@ long long ceilDiv(long long a, long long b) {
 
 } // namespace
 
-ReportPlan ReportPlan::make(const CVardexDoc* doc, const ReportSettings& /*settings*/) {
+ReportPlan ReportPlan::make(const CVardexDoc* doc, const ReportSettings& settings,
+                            const ReportPileSource& pile) {
     ReportPlan plan;
     if (!doc)
         return plan;
@@ -52,6 +54,15 @@ ReportPlan ReportPlan::make(const CVardexDoc* doc, const ReportSettings& /*setti
     plan.m_pages.push_back({ReportPageKind::Statistics, 0});
     for (long long k = 1; k <= abnormalPages; ++k)
         plan.m_pages.push_back({ReportPageKind::Abnormal, static_cast<int>(k)});
+    // The pile's pages close the analysis, before the point table.
+    if (settings.printPileAnalysis && !plan.m_profiles.empty())
+        plan.m_pile = reportPileOf(doc, pile);
+    if (plan.m_pile) {
+        plan.m_pilePages = PilePagePlan::make(*plan.m_pile);
+        plan.m_firstPilePage = plan.pageCount() + 1;
+        for (int k = 0; k < plan.m_pilePages.pageCount(); ++k)
+            plan.m_pages.push_back({ReportPageKind::Pile, k});
+    }
     plan.m_firstDataPage = plan.pageCount() + 1;
     for (long long k = 0; k < dataPages; ++k)
         plan.m_pages.push_back({ReportPageKind::Data, static_cast<int>(k)});

@@ -6,12 +6,17 @@
 //
 // The pages in order: 1 the cover, 2 the report page, 3 the statistics block with the
 // start of the abnormal points (24 rows below it), further pages of abnormal points (34
-// rows each) when they do not fit, then the point table (34 rows below its header on its
+// rows each) when they do not fit, for a pile of several profiles the 桩身完整性分析 pages
+// (when "打印桩身完整性分析" is on), then the point table (34 rows below its header on its
 // first page, 36 on each further one). The plan counts exactly the rows the pages draw,
 // so no page is left with only a title and a header row. The abnormal points are found
 // once here, not once a page.
 
+#include <memory>
 #include <vector>
+
+#include "PilePagePlan.h"
+#include "ReportPile.h"
 
 namespace vardex {
 
@@ -61,6 +66,7 @@ enum class ReportPageKind {
     Statistics, // the statistics block and the first abnormal rows
     Abnormal,   // a further page of abnormal points
     Data,       // a page of the point table
+    Pile,       // a page of the 桩身完整性分析 of a pile of several profiles
 };
 
 struct PlannedPage {
@@ -74,8 +80,10 @@ class ReportPlan {
 public:
     // The plan of no document: no pages.
     ReportPlan() = default;
-    // doc may be null (no pages); its profiles must outlive the plan unchanged.
-    static ReportPlan make(const CVardexDoc* doc, const ReportSettings& settings);
+    // doc may be null (no pages); its profiles must outlive the plan unchanged. pile tells
+    // which pile the 桩身完整性分析 pages show (by default the document's profiles).
+    static ReportPlan make(const CVardexDoc* doc, const ReportSettings& settings,
+                           const ReportPileSource& pile = {});
 
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     // Page n (1-based); null outside 1 .. pageCount().
@@ -105,6 +113,13 @@ public:
     // statistics page); part + 1 gives the end of the page's places.
     long long abnormalSlotBegin(int part) const;
 
+    // --- the 桩身完整性分析 pages ------------------------------------------------------
+    // The pile they show; null when the report has none (one profile, or the setting off).
+    const PileResult* pile() const { return m_pile.get(); }
+    const PilePagePlan& pilePages() const { return m_pilePages; }
+    // The first of those pages; 0 without them.
+    int firstPilePage() const { return m_firstPilePage; }
+
     // --- the point table --------------------------------------------------------------
     // Rows: half the first profile's points, rounded up (left and right halves).
     int dataRowCount() const { return m_dataRowCount; }
@@ -119,6 +134,9 @@ private:
     std::vector<const CProfile*> m_profiles;
     std::vector<PlannedPage> m_pages;
     int m_firstDataPage = 0;
+    std::shared_ptr<const PileResult> m_pile;
+    PilePagePlan m_pilePages;
+    int m_firstPilePage = 0;
     int m_abnormalCount = 0;
     std::vector<AbnormalBlock> m_abnormalBlocks;
     int m_abnormalRowsFirst = reportlayout::rowsFitting(reportlayout::kAbnormalFirstRowTop);

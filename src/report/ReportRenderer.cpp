@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "CProfile.h"
-#include "GbkText.h"
 #include "PageCanvas.h"
+#include "PointFields.h"
 #include "PrintSettings.h"
 #include "TextFormat.h"
 
@@ -17,17 +17,15 @@ using namespace reportlayout;
 constexpr int kAbnormalColumn = 1440;
 constexpr int kDataColumn = 1008;
 
-std::string labelText(const MeasPoint& p) {
-    return gbkToUtf8(fieldBytes(p.label, kLabelBytes));
-}
-
 } // namespace
 
-ReportRenderer::ReportRenderer(const CVardexDoc* doc, const PrintSettings& file)
-    : ReportRenderer(doc, ReportSettings::read(file)) {}
+ReportRenderer::ReportRenderer(const CVardexDoc* doc, const PrintSettings& file,
+                               const ReportPileSource& pile)
+    : ReportRenderer(doc, ReportSettings::read(file), pile) {}
 
-ReportRenderer::ReportRenderer(const CVardexDoc* doc, ReportSettings settings)
-    : m_settings(std::move(settings)), m_plan(ReportPlan::make(doc, m_settings)) {}
+ReportRenderer::ReportRenderer(const CVardexDoc* doc, ReportSettings settings,
+                               const ReportPileSource& pile)
+    : m_settings(std::move(settings)), m_plan(ReportPlan::make(doc, m_settings, pile)) {}
 
 void ReportRenderer::printPage(PageCanvas& canvas, int page) const {
     printReportPage(m_plan, m_settings, canvas, page);
@@ -66,6 +64,9 @@ void ReportPage::print() {
                 drawDataRows(kTableLeft, drawDataTableHeader(kTableLeft, kPageTop));
             else
                 drawDataRows(kTableLeft, kPageTop);
+            break;
+        case ReportPageKind::Pile:
+            drawPilePage();
             break;
         }
     }
@@ -134,16 +135,20 @@ void ReportPage::drawAbnormalRow(int x, int p, int number, const CProfile& profi
     m_canvas.line(x, p, kTableRight, p);
     for (int k = 0; k <= 7; ++k)
         m_canvas.line(x + kAbnormalColumn * k, p, x + kAbnormalColumn * k, bottom);
-    std::string amplitude = formatFixed(point.amplitude, 2);
-    if (profile.isAmplitudeAbnormal(point))
-        amplitude = "* " + amplitude;
-    std::string velocity = formatFixed(point.velocity, 3);
-    if (profile.isVelocityAbnormal(point))
-        velocity = "* " + velocity;
-    const std::string cells[7] = {
-        strprintf("%d", number),         labelText(point), formatFixed(point.position, 2),
-        formatFixed(point.soundTime, 2), amplitude,        velocity,
-        formatFixed(point.psd, 2)};
+    // A value below its critical value carries the mark "* " in front, within its cell.
+    auto value = [&](PointField field, bool marked = false) {
+        constexpr int kMark = 2;
+        const std::string text =
+            formatPointField(point, field, PointOutput::ReportAbnormal, marked ? kMark : 0);
+        return marked ? "* " + text : text;
+    };
+    const std::string cells[7] = {strprintf("%d", number),
+                                  value(PointField::Label),
+                                  value(PointField::Position),
+                                  value(PointField::SoundTime),
+                                  value(PointField::Amplitude, profile.isAmplitudeAbnormal(point)),
+                                  value(PointField::Velocity, profile.isVelocityAbnormal(point)),
+                                  value(PointField::Psd)};
     for (int k = 0; k < 7; ++k)
         m_canvas.textCentred(x + kAbnormalColumn * k, p, x + kAbnormalColumn * (k + 1), bottom,
                              cells[k]);
@@ -207,12 +212,13 @@ void ReportPage::drawDataRow(int x, int p, int row) {
         if (index < 0 || index >= n || index >= static_cast<int>(points.size()))
             return;
         const MeasPoint& m = points[static_cast<std::size_t>(index)];
-        const std::string cells[5] = {labelText(m), formatFixed(m.position, 2),
-                                      formatFixed(m.velocity, 3), formatFixed(m.amplitude, 2),
-                                      formatFixed(m.psd, 2)};
+        static constexpr PointField kFields[5] = {PointField::Label, PointField::Position,
+                                                  PointField::Velocity, PointField::Amplitude,
+                                                  PointField::Psd};
         for (int k = 0; k < 5; ++k) {
             const int left = x + kDataColumn * (firstColumn + k);
-            m_canvas.textCentred(left, p, left + kDataColumn, bottom, cells[k]);
+            m_canvas.textCentred(left, p, left + kDataColumn, bottom,
+                                 formatPointField(m, kFields[k], PointOutput::ReportData));
         }
     };
     half(row, 0);

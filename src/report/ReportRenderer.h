@@ -6,9 +6,11 @@
 // print, preview and PDF export and the command line's report all draw through it.
 //
 // Measured values come from the document's first profile, the abnormal points from every
-// profile; the texts typed by the user come from the print settings.
+// profile; the texts typed by the user come from the print settings. A pile of several
+// profiles (ReportPile.h) adds its 桩身完整性分析 pages.
 
 #include <string>
+#include <vector>
 
 #include "PrintSettings.h"
 #include "ReportPlan.h"
@@ -34,9 +36,12 @@ public:
     static constexpr int kPageTop = reportlayout::kPageTop;
 
     // doc may be null (no document: no pages); its profiles must stay as they are while
-    // the job runs. The settings file is read here, once.
-    ReportRenderer(const CVardexDoc* doc, const PrintSettings& file);
-    ReportRenderer(const CVardexDoc* doc, ReportSettings settings);
+    // the job runs. The settings file is read here, once. pile: which pile the
+    // 桩身完整性分析 pages show; by default the document's profiles when it has several.
+    ReportRenderer(const CVardexDoc* doc, const PrintSettings& file,
+                   const ReportPileSource& pile = {});
+    ReportRenderer(const CVardexDoc* doc, ReportSettings settings,
+                   const ReportPileSource& pile = {});
 
     const ReportPlan& plan() const { return m_plan; }
     const ReportSettings& settings() const { return m_settings; }
@@ -74,6 +79,8 @@ public:
     void drawHeader();
     void drawFooter();
     void drawPageNumber();
+    // A page of the 桩身完整性分析 (PilePages.cpp).
+    void drawPilePage();
 
     // The text of this page's number ("" when none is printed).
     std::string pageNumberText() const;
@@ -94,6 +101,16 @@ private:
                          const std::string& text);
     // The centre line of a page number at the bottom of the page.
     int bottomNumberLine(const Span& number, int align, int natural);
+    // The blocks of a pile page.
+    void drawPileTitle(int top, bool continued);
+    void drawPileProfiles(int top, int first, int rows, bool continued);
+    void drawPileProfileNotes(int top, int first, int rows);
+    void drawPileVerdict(int top);
+    void drawPileZones(int top, int first, int rows, bool continued);
+    void drawPileLines(int top, const char* heading, const std::vector<std::string>& lines,
+                       int first, int rows, bool continued);
+    // Text cut to width (twips) in the current font, "…" marking the cut.
+    std::string fitted(const std::string& text, int width);
 
     const ReportPlan& m_plan;
     const ReportSettings& m_settings;

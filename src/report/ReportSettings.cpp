@@ -69,6 +69,9 @@ ReportSettings ReportSettings::read(const PrintSettings& file) {
     // A page is numbered from 1 up: a file without the key, or one the dialog wrote with
     // its empty 0, starts at 1.
     s.startPage = std::max(1, integer(k::kStartPage));
+    int pile = 1;
+    ini.readInt(k::kSection, k::kPrintPileAnalysis, pile);
+    s.printPileAnalysis = pile != 0;
     for (const char* key : kReportTextKeys)
         s.setText(key, text(key));
     ini.close();

@@ -31,6 +31,9 @@ struct ReportSettings {
     int pageNumberPosition = 0;
     // The number printed on page 1: "起始页码" when it names a page (1 or more), else 1.
     int startPage = 1;
+    // The 桩身完整性分析 pages of a pile of several profiles: "打印桩身完整性分析", on
+    // unless the file says 0 (a file written before the switch existed prints them).
+    bool printPileAnalysis = true;
 
     // The value a text key of the report finds in the file (settingkeys; "地址" and "电话"
     // find the dialog's longer keys); empty when the file has none.

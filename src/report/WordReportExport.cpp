@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "CVardexDoc.h"
-#include "GbkText.h"
+#include "PointFields.h"
 #include "ResourcePaths.h"
 #include "TextFormat.h"
 #include "WordAutomation.h"
@@ -18,13 +18,14 @@ WordReportFiles defaultWordReportFiles() {
             (QDir::tempPath() + "/" + kWordReportName).toStdString()};
 }
 
-OfficeExportResult exportWordReport(CVardexDoc& doc, WordApplication* word,
-                                    const WordReportFiles& files) {
-    using Status = OfficeExportResult::Status;
+WriteResult exportWordReport(CVardexDoc& doc, WordApplication* word, const WordReportFiles& files) {
     if (!word)
-        return {Status::NoService, {}, "创建Word2000服务失败!", {}};
-    auto failed = [&](const char* call) {
-        return OfficeExportResult{Status::CallFailed, call, word->lastError(), {}};
+        return WriteResult::failed(WriteFailure::NoService, files.targetPath,
+                                   "创建Word2000服务失败!");
+    auto failed = [&](const char* call, WriteFailure kind = WriteFailure::CallFailed) {
+        WriteResult r = WriteResult::failed(kind, files.targetPath, word->lastError());
+        r.failedCall = call;
+        return r;
     };
 
     if (!word->setVisible(true))
@@ -33,14 +34,10 @@ OfficeExportResult exportWordReport(CVardexDoc& doc, WordApplication* word,
     if (!documents)
         return failed("Documents");
     if (!documents->open(files.templatePath, WordOpenArgs{}))
-        return failed("Documents.Open");
+        return failed("Documents.Open", WriteFailure::BadTemplate);
     std::shared_ptr<WordDocument> active = word->activeDocument();
     if (!active)
         return failed("ActiveDocument");
-    // Saved at once under the report's name: a run always starts from a fresh copy of the
-    // template, and an unwritable target stops the export before anything is typed.
-    if (!active->saveAs(files.targetPath, WordSaveAsArgs{}))
-        return failed("ActiveDocument.SaveAs");
     std::shared_ptr<WordSelection> selection = word->selection();
     if (!selection)
         return failed("Selection");
@@ -74,6 +71,8 @@ OfficeExportResult exportWordReport(CVardexDoc& doc, WordApplication* word,
         std::shared_ptr<WordTable> table = tables->item(1);
         if (!table)
             return failed("Tables.Item");
+        if (!table->setHeadingFormat(1, true))
+            return failed("Rows.HeadingFormat");
 
         auto setCell = [&](int row, int column, const std::string& text) {
             std::shared_ptr<WordCell> cell = table->cell(row, column);
@@ -85,28 +84,28 @@ OfficeExportResult exportWordReport(CVardexDoc& doc, WordApplication* word,
         for (int k = 0; k < 6; ++k)
             if (!setCell(1, k + 1, kHeader[k]))
                 return failed("Table.Cell");
+        static constexpr PointField kColumns[6] = {PointField::Label,     PointField::Position,
+                                                   PointField::SoundTime, PointField::Amplitude,
+                                                   PointField::Velocity,  PointField::Psd};
         const std::vector<MeasPoint>& points = profile->points();
         for (int i = 0; i < n; ++i) {
             const MeasPoint& p = points[std::size_t(i)];
-            const std::string cells[] = {
-                gbkToUtf8(fieldBytes(p.label, sizeof p.label)),
-                formatFixed(p.position, 2),
-                formatFixed(p.soundTime, 2),
-                formatFixed(p.amplitude, 2),
-                formatFixed(p.velocity, 3),
-                formatFixed(p.psd, 2),
-            };
             for (int k = 0; k < 6; ++k)
-                if (!setCell(i + 2, k + 1, cells[k]))
+                if (!setCell(i + 2, k + 1, formatPointField(p, kColumns[k], PointOutput::Word)))
                     return failed("Table.Cell");
         }
     }
 
-    // There is no word processor here that keeps the document open with unsaved changes:
-    // the file is what the user opens, so it gets the typed lines and the table.
-    if (!active->save())
-        return failed("ActiveDocument.Save");
-    return {Status::Done, {}, {}, files.targetPath};
+    // Saved under the report's name once the document is complete: a run always starts from
+    // a fresh copy of the template, and the file it replaces stays as it was until the whole
+    // report can take its place. There is no word processor here that keeps the document open
+    // with unsaved changes: the file is what the user opens.
+    if (!active->saveAs(files.targetPath, WordSaveAsArgs{})) {
+        const WriteFailure kind = word->lastErrorKind();
+        return failed("ActiveDocument.SaveAs",
+                      kind == WriteFailure::CallFailed ? WriteFailure::WriteFailed : kind);
+    }
+    return WriteResult::done(files.targetPath);
 }
 
 } // namespace vardex

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "CVardexDoc.h"
-
 namespace vardex {
 
 TabPositions tabPositions(const std::vector<int>& labelWidths, int offset) {
@@ -104,8 +102,8 @@ void drawPageTabs(QPainter& painter, const QSize& size, const QStringList& label
 
 // --- the strip ------------------------------------------------------------------------------
 
-CPageTabs::CPageTabs(QWidget* host, const QColor& background, CVardexDoc* doc)
-    : QWidget(host), m_host(host), m_background(background), m_doc(doc) {
+CPageTabs::CPageTabs(QWidget* host, const QColor& background)
+    : QWidget(host), m_host(host), m_background(background) {
     setProperty("controlId", kControlId);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::ClickFocus);
@@ -307,8 +305,7 @@ void CPageTabs::mousePressEvent(QMouseEvent* event) {
     }
     if (x >= tabAreaLeft())
         activate(pageAtStripX(x));
-    if (m_doc)
-        m_doc->notifyPointSelected();
+    emit tabsPressed();
 }
 
 void CPageTabs::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,8 +5,8 @@
 // four-cornered, wide at the top edge and narrow at the bottom; the active one is white with
 // a dotted top edge. A small two-arrow scroll bar at the left end scrolls the tabs in steps of
 // 16 pixels, as do the arrow keys; a typed letter activates the next page whose label begins
-// with it. Every press on the strip ends with the document's notifyPointSelected, which
-// repaints the waveform page when it is the active one.
+// with it. Every press on the tabs (not on the scroll bar) ends with tabsPressed, on which
+// the host repaints the waveform page when it is the active one.
 //
 // The strip is a child of its host and lives as long as it; it watches the host's resizes and
 // new children through an event filter.
@@ -26,8 +26,6 @@
 class QPainter;
 
 namespace vardex {
-
-class CVardexDoc;
 
 // Where the tabs of the given label widths stand in the tab area: tab k's label starts at
 // x[k] = offset + 6 + the advances (w + 14) of the tabs before it.
@@ -56,10 +54,9 @@ public:
     static constexpr int kControlId = 12562;
     static constexpr int kScrollStep = 16;
 
-    // Attaches a strip of the background colour to host (which becomes its parent). doc, when
-    // given, hears of every press. Attach after the pages exist; later children become pages
-    // too.
-    CPageTabs(QWidget* host, const QColor& background, CVardexDoc* doc = nullptr);
+    // Attaches a strip of the background colour to host (which becomes its parent). Attach
+    // after the pages exist; later children become pages too.
+    CPageTabs(QWidget* host, const QColor& background);
     ~CPageTabs() override;
 
     // The host's child widgets except the strip and those whose "controlId" property is 1, 2
@@ -89,6 +86,8 @@ signals:
     // Before a switch (from may be null) and after it.
     void aboutToSwitch(QWidget* from, QWidget* to);
     void switched(QWidget* to);
+    // After every left press on the strip beside its scroll bar, whether it switched or not.
+    void tabsPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,7 +103,6 @@ private:
 
     QPointer<QWidget> m_host;
     QColor m_background;
-    CVardexDoc* m_doc;
     int m_offset = 0;
     int m_totalWidth = 0;
     int m_pressedArrow = 0; // -1 left, +1 right while an arrow is held

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "LenientNumber.h"
 #include "Messages.h"
 #include "ParaViewLayout.h"
+#include "PointFields.h"
 #include "SingleWavePicture.h"
 #include "TextFormat.h"
 #include "ValueRanges.h"
@@ -123,6 +126,34 @@ double storedNumber(const CProfile& p, int id) {
         return p.amplitudeObviousAbnormal();
     default:
         return 0;
+    }
+}
+
+// The undo step of an edit of field id ("修改测距").
+std::string stepName(int id) {
+    switch (id) {
+    case kProjectName:
+        return "修改工程名称";
+    case kMemberName:
+        return "修改试块名称";
+    case kDistance:
+        return "修改测距";
+    case kTimeCorrection:
+        return "修改声时修正";
+    case kVelocityCritical:
+        return "修改声速临界值";
+    case kAmplitudeCritical:
+        return "修改幅度临界值";
+    case kVelocityAdjacent:
+        return "修改声速邻点判定值";
+    case kAmplitudeAdjacent:
+        return "修改幅度邻点判定值";
+    case kVelocityObviousAbnormal:
+        return "修改声速明显异常值";
+    case kAmplitudeObviousAbnormal:
+        return "修改幅值明显异常值";
+    default:
+        return "修改参数";
     }
 }
 
@@ -246,17 +277,19 @@ CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
         connect(m_layout->control<QAbstractButton>(id), &QAbstractButton::clicked, this,
                 [this, id] { onDisplayClicked(id); });
     connect(m_fileList, &QListWidget::currentRowChanged, this, &CParaView::onFileRowChanged);
+    // The read-outs show the spectrum's reading under the mouse while the spectrum is shown.
     connect(m_singleWave, &CSingleWaveCtrl::currentPointShown, this,
             &CParaView::refreshCurrentPoint);
     connect(m_singleWave, &CSingleWaveCtrl::spectrumReadingChanged, this,
             &CParaView::refreshCurrentPoint);
 
-    // Before the first file: empty texts, the picker at time value 0 (1 January 1970).
+    // Before the first file: empty texts and no date (not the time value 0, which would
+    // claim a test of 1 January 1970).
     for (int id : kExchangedEdits)
         m_texts.insert(id, QString());
     for (int id : kExchangedLabels)
         m_texts.insert(id, QString());
-    m_date = QDate(1970, 1, 1);
+    m_date = QDate();
     writeFields();
 
     // Initial update: 正填充 and 时域 checked, 反相 not.
@@ -264,9 +297,11 @@ CParaView::CParaView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_layout->control<QAbstractButton>(kTimeDomain)->setChecked(true);
     m_layout->control<QAbstractButton>(kInvert)->setChecked(false);
     pushDisplay();
+    m_doc.subscribe(this);
 }
 
 CParaView::~CParaView() {
+    m_doc.unsubscribe(this);
     // The form goes first, while the layout still indexes it; a focused field that loses
     // the focus on the way out is no edit.
     m_writing = true;
@@ -294,6 +329,52 @@ bool CParaView::isNegativeFillChecked() const {
 }
 bool CParaView::isTimeDomainChecked() const {
     return m_layout->control<QAbstractButton>(kTimeDomain)->isChecked();
+}
+
+// --- change notices ----------------------------------------------------------------------
+
+void CParaView::changed(const ChangeNotice& n) {
+    switch (n.kind) {
+    case ChangeKind::Loaded:
+        refreshFields();
+        // Opened (not picked in the list): the list shows the file's folder.
+        if (n.origin == LoadOrigin::Open)
+            listDataFiles(QFile::decodeName(QByteArray::fromStdString(m_doc.currentPath())));
+        return;
+    case ChangeKind::Released:
+    case ChangeKind::CurrentProfile:
+        refreshFields();
+        return;
+    default:
+        break;
+    }
+    if (n.profile != m_doc.currentProfileId())
+        return;
+    const CProfile* p = m_doc.currentProfile();
+    switch (n.kind) {
+    case ChangeKind::Header:
+    case ChangeKind::Statistics:
+    case ChangeKind::PointsInserted: // the point count, and the point the read-outs show
+    case ChangeKind::PointsDeleted:
+        if (m_doc.isReplaying()) {
+            // Undo and redo put values back under any field, the focused one too: an edit
+            // that was going on is over (its next keystroke is a new edit).
+            m_editOrigin = {};
+            refreshAllFields(false);
+        } else {
+            refreshFields();
+        }
+        break;
+    case ChangeKind::PointValues:
+        if (p && n.coversPoint(p->currentPoint()))
+            refreshCurrentPoint();
+        break;
+    case ChangeKind::Selection:
+        refreshCurrentPoint();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- field exchange ---------------------------------------------------------------------
@@ -381,11 +462,13 @@ void CParaView::refreshAllFields(bool keepFocusedText) {
 
 void CParaView::setReadOutTexts(const CProfile& p) {
     if (const MeasPoint* point = singleWavePoint(p)) {
-        m_texts[kPointLabel] =
-            QString::fromStdString(gbkToUtf8(fieldBytes(point->label, sizeof point->label)));
-        m_texts[kPointTime] = fixed(point->soundTime, 2);
-        m_texts[kPointAmplitude] = fixed(point->amplitude, 2);
-        m_texts[kPointVelocity] = fixed(point->velocity, 3);
+        auto readOut = [&](PointField field) {
+            return QString::fromStdString(formatPointField(*point, field, PointOutput::Panel));
+        };
+        m_texts[kPointLabel] = readOut(PointField::Label);
+        m_texts[kPointTime] = readOut(PointField::SoundTime);
+        m_texts[kPointAmplitude] = readOut(PointField::Amplitude);
+        m_texts[kPointVelocity] = readOut(PointField::Velocity);
     } else {
         // No point at the current index (the last one was deleted): nothing to show.
         for (int id : {kPointLabel, kPointTime, kPointAmplitude, kPointVelocity})
@@ -427,12 +510,15 @@ void CParaView::onFieldEdited(int id) {
     if (!p)
         return;
     const std::string utf8 = m_texts[id].toStdString();
+    // Every keystroke is applied at once; the keystrokes of one edit of the field are one
+    // undo step (the run ends when the edit does).
+    const std::string key = "panel:" + std::to_string(id);
     if (id == kProjectName) {
-        p->setProjectName(utf8);
+        m_doc.editCurrent(stepName(id), key, [&](CProfile& c) { c.setProjectName(utf8); });
         return;
     }
     if (id == kMemberName) {
-        p->setMemberName(utf8);
+        m_doc.editCurrent(stepName(id), key, [&](CProfile& c) { c.setMemberName(utf8); });
         return;
     }
     const ValueRange* range = rangeOf(id);
@@ -447,7 +533,8 @@ void CParaView::onFieldEdited(int id) {
     const double value = typedNumber(id, utf8);
     const bool inRange = range->contains(value);
     markRange(id, inRange);
-    storeNumber(*p, id, inRange ? value : m_editOrigin.value);
+    const double stored = inRange ? value : m_editOrigin.value;
+    m_doc.editCurrent(stepName(id), key, [&](CProfile& c) { storeNumber(c, id, stored); });
 }
 
 void CParaView::markRange(int id, bool inRange) {
@@ -481,13 +568,15 @@ void CParaView::onEditingFinished(int id) {
     if (range)
         markRange(id, true);
     m_editOrigin = {};
+    m_doc.closeEditRun();
     refreshAllFields(false);
 }
 
 void CParaView::onModeClicked(int mode) {
     readFields();
     if (CProfile* p = m_doc.currentProfile()) {
-        p->setJudgeMode(mode);
+        m_doc.editCurrent(mode ? "改为引入判定" : "改为内定判定", {},
+                          [mode](CProfile& c) { c.setJudgeMode(mode); });
         // The twelve cells the mode decides (not the adjacent-point values) again.
         const ProfileStats& s = p->stats();
         m_texts[kVelocityMean] = fixed(s.velocityMean, 2);
@@ -527,7 +616,7 @@ void CParaView::storePickedDate() {
                        .arg(m_date.year(), 4, 10, QLatin1Char('0'))
                        .arg(m_date.month(), 2, 10, QLatin1Char('0'))
                        .arg(m_date.day(), 2, 10, QLatin1Char('0'));
-    p->setTestDate(text.toStdString());
+    m_doc.editCurrent("修改检测日期", {}, [&](CProfile& c) { c.setTestDate(text.toStdString()); });
 }
 
 // --- analysis area ----------------------------------------------------------------------
@@ -602,18 +691,29 @@ void CParaView::onFileRowChanged(int row) {
         return;
     emit dataFilePicked(QDir(m_dataFolder).filePath(item->text()));
     // When the pick was not loaded (the user kept the unsaved corrections, or the file was
-    // refused), the list goes back to the entry of the test still shown.
-    const QString loaded = QString::fromStdString(m_doc.dataPaths()[0]);
-    if (m_doc.currentProfile() && !loaded.isEmpty() &&
-        QFileInfo(loaded).absolutePath() == m_dataFolder) {
-        const QList<QListWidgetItem*> same =
-            m_fileList->findItems(QFileInfo(loaded).fileName(), Qt::MatchExactly);
-        if (!same.isEmpty() && m_fileList->row(same.first()) != m_fileList->currentRow()) {
-            m_writing = true;
-            m_fileList->setCurrentItem(same.first());
-            m_writing = false;
-        }
-    }
+    // refused), the list goes back to the entry of the test still shown. A mouse press
+    // that picked the entry goes on to select the pressed row after this returns, so the
+    // entry is selected again once the press is over.
+    selectLoadedEntry();
+    QTimer::singleShot(0, this, &CParaView::selectLoadedEntry);
+}
+
+void CParaView::selectLoadedEntry() {
+    const QString loaded = QFile::decodeName(QByteArray::fromStdString(m_doc.currentPath()));
+    if (!m_doc.currentProfile() || loaded.isEmpty() ||
+        QFileInfo(loaded).absolutePath() != m_dataFolder)
+        return;
+    const QList<QListWidgetItem*> same =
+        m_fileList->findItems(QFileInfo(loaded).fileName(), Qt::MatchExactly);
+    if (same.isEmpty())
+        return;
+    QListWidgetItem* entry = same.first();
+    if (m_fileList->currentItem() == entry && entry->isSelected() &&
+        m_fileList->selectedItems().size() == 1)
+        return;
+    m_writing = true;
+    m_fileList->setCurrentItem(entry, QItemSelectionModel::ClearAndSelect);
+    m_writing = false;
 }
 
 } // namespace vardex

@@ -6,9 +6,10 @@
 // point.
 //
 // The panel keeps only the texts of its fields. Every edit goes at once to the current
-// profile's setters; the refreshes they cause come back through the document's
-// ViewRefresher (installed by the frame) as refreshFields / refreshCurrentPoint. The
-// field that has the keyboard focus keeps its text as typed during those refreshes and
+// profile's setters; the panel hears of every change, its own edits included, through the
+// document's change notices and rewrites its fields from them (a load, a header value, a
+// recomputation: every field; a point's values or a new current point: the read-outs).
+// The field that has the keyboard focus keeps its text as typed during those refreshes and
 // takes its standard format when editing ends (focus leaves, or Enter).
 //
 // Numbers have their physical range (ValueRanges.h): a text out of range is not applied
@@ -25,6 +26,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "ChangeNotice.h"
+
 class QLineEdit;
 class QListWidget;
 class QScrollArea;
@@ -38,9 +41,10 @@ class CSingleWaveCtrl;
 class DialogLayout;
 class DialogDatePicker;
 
-class CParaView : public QWidget {
+class CParaView : public QWidget, private ChangeObserver {
     Q_OBJECT
 public:
+    // Subscribes to doc's notices until the panel goes; doc must outlive the panel.
     explicit CParaView(CVardexDoc& doc, QWidget* parent = nullptr);
     ~CParaView() override;
 
@@ -55,7 +59,8 @@ public:
     // select the entry of path (the first entry when path is not among them) and refresh
     // the fields. An empty folder leaves the list empty and the fields as they are.
     // A pick in the list that the frame does not load (kept corrections, a refused file)
-    // returns the selection to the entry of the loaded test.
+    // returns the selection to the entry of the loaded test. A file opened through the
+    // document (not picked in the list) is listed so on its Loaded notice.
     void listDataFiles(const QString& path);
     // The single-wave analysis control in the panel's lower part.
     CSingleWaveCtrl* singleWave() const { return m_singleWave; }
@@ -79,6 +84,9 @@ signals:
     void dataFilePicked(const QString& path);
 
 private:
+    void changed(const ChangeNotice& notice) override;
+    // The list's selection back on the entry of the loaded test.
+    void selectLoadedEntry();
     void readFields();
     void writeFields(bool keepFocusedText = true);
     void refreshAllFields(bool keepFocusedText);

@@ -4,13 +4,14 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 #include "CProfile.h"
 #include "CVardexDoc.h"
-#include "GbkText.h"
 #include "LenientNumber.h"
-#include "TextFormat.h"
+#include "PointFields.h"
 #include "ValueRanges.h"
+#include "WaveTrain.h"
 
 namespace vardex {
 
@@ -19,9 +20,10 @@ namespace {
 const QColor kAbnormalRed(255, 0, 0);
 const QColor kNormalWhite(255, 255, 255);
 
-QString fixed(float value, int decimals) {
-    return QString::fromStdString(formatFixed(value, decimals));
-}
+// The point field of each data column (column 0 holds the row number).
+constexpr PointField kColumnFields[CSectionDataModel::kColumnCount] = {
+    PointField::Label,     PointField::Label,     PointField::Position, PointField::Distance,
+    PointField::SoundTime, PointField::Amplitude, PointField::Velocity, PointField::Frequency};
 
 bool isEditableColumn(int column) {
     return column >= 3 && column <= 5;
@@ -77,27 +79,14 @@ QVariant CSectionDataModel::data(const QModelIndex& index, int role) const {
         return {};
     const MeasPoint& p = profile->points()[std::size_t(row)];
 
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        switch (column) {
-        case 1:
-            return QString::fromStdString(gbkToUtf8(fieldBytes(p.label, sizeof p.label)));
-        case 2:
-            return fixed(p.position, 2);
-        case 3:
-            return QString::number(p.distance);
-        case 4:
-            return fixed(p.soundTime, 2);
-        case 5:
-            return fixed(p.amplitude, 2);
-        case 6:
-            return fixed(p.velocity, 3);
-        case 7:
-            return fixed(p.frequency, 2);
-        default:
-            return {};
-        }
-    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(
+            formatPointField(p, kColumnFields[column],
+                             role == Qt::EditRole ? PointOutput::TableEditor : PointOutput::Table));
     if (role == Qt::BackgroundRole) {
+        // An automatic pick the engineer should look at, or one that found no arrival.
+        if (column == 1 && needsReview(p))
+            return QBrush(pickReviewColour());
         if (column == 5)
             return QBrush(profile->isAmplitudeAbnormal(p) ? kAbnormalRed : kNormalWhite);
         if (column == 6)
@@ -130,20 +119,21 @@ Qt::ItemFlags CSectionDataModel::flags(const QModelIndex& index) const {
 bool CSectionDataModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    // The setters recompute the profile and ask for the refill that shows the stored
-    // value in the column's format; the typed text itself is not kept.
+    // The setters recompute the profile, and their notices refill the rows that show the
+    // stored value in the column's format; the typed text itself is not kept.
     const QString typed = value.toString();
     const QByteArray text = typed.toUtf8();
     const float number = lenientToFloat(std::string_view(text.constData(), text.size()));
-    const ValueRange& range = index.column() == 3   ? ranges::distance
-                              : index.column() == 4 ? ranges::soundTime
-                                                    : ranges::amplitude;
+    const PointField field = kColumnFields[index.column()];
+    const ValueRange& range = field == PointField::Distance    ? ranges::distance
+                              : field == PointField::SoundTime ? ranges::soundTime
+                                                               : ranges::amplitude;
     if (!range.contains(number)) {
         emit entryRefused(QStringLiteral("%1，输入的“%2”未被采用。")
                               .arg(QString::fromStdString(range.describe()), typed));
         return false;
     }
-    m_doc.setPointValue(index.row(), index.column(), number);
+    m_doc.setPointValue(index.row(), field, number);
     return true;
 }
 
@@ -167,13 +157,12 @@ void CSectionDataModel::fillTable() {
                      {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
 }
 
-void CSectionDataModel::refreshCurrentRows() {
+void CSectionDataModel::refreshRows(int first, int last) {
     const CProfile* profile = m_doc.currentProfile();
     if (!profile || m_rowCount == 0)
         return;
-    const int current = profile->currentPoint();
-    const int first = std::max(0, current - 1);
-    const int last = std::min({current + 1, profile->pointCount() - 1, m_rowCount - 1});
+    first = std::max(0, first);
+    last = std::min({last, profile->pointCount() - 1, m_rowCount - 1});
     if (first > last)
         return;
     emit dataChanged(index(first, 1), index(last, kColumnCount - 1),

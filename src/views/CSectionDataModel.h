@@ -7,9 +7,9 @@
 // Column 0 (测点数) is the row number, 1 the label, 2 the position, 3 测距, 4 声时,
 // 5 幅值, 6 声速, 7 频率. 测距, 声时 and 幅值 are editable in every data row; a commit
 // converts the typed text by the lenient number rule and hands it to the document's
-// setPointValue, whose setters recompute and refill the table. A number outside its
-// physical range (ValueRanges.h) is refused: the stored value stays, the cell shows it
-// again and entryRefused says why.
+// setPointValue, whose setters recompute; the view refills the rows their notices name. A
+// number outside its physical range (ValueRanges.h) is refused: the stored value stays, the
+// cell shows it again and entryRefused says why.
 
 #include <QAbstractTableModel>
 
@@ -33,13 +33,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // Size the rows for the current profile: a changed row count is one model reset,
-    // an unchanged one a change signal over the rows.
+    // Size the rows for the current profile and show their values: a changed row count is
+    // one model reset, an unchanged one a change signal over the rows.
     void buildTable();
     // Every data row shows fresh values (one dataChanged over the data columns).
     void fillTable();
-    // The rows of the current point and of its two neighbours show fresh values.
-    void refreshCurrentRows();
+    // Rows first .. last (point indexes, clipped to the rows) show fresh values.
+    void refreshRows(int first, int last);
 
     static QString headerText(int column);
 

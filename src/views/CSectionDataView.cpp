@@ -2,14 +2,15 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "CProfile.h"
 #include "CSectionDataModel.h"
 #include "CVardexDoc.h"
 #include "Messages.h"
-#include "ViewRefresher.h"
 
 namespace vardex {
 
@@ -48,9 +49,14 @@ CSectionDataView::CSectionDataView(CVardexDoc& doc, QWidget* parent)
     columns->setHighlightSections(false);
 
     rebuildTable();
+    m_doc.subscribe(this);
 }
 
-void CSectionDataView::buildTable() {
+CSectionDataView::~CSectionDataView() {
+    m_doc.unsubscribe(this);
+}
+
+void CSectionDataView::rebuildTable() {
     m_model->buildTable();
     for (int c = 0; c < CSectionDataModel::kColumnCount; ++c)
         setColumnWidth(c, kColumnWidth);
@@ -60,13 +66,55 @@ void CSectionDataView::fillTable() {
     m_model->fillTable();
 }
 
-void CSectionDataView::rebuildTable() {
-    buildTable();
-    fillTable();
+void CSectionDataView::changed(const ChangeNotice& n) {
+    if (n.replacesCurrent()) {
+        rebuildTable();
+        showCurrentPoint();
+        return;
+    }
+    if (n.profile != m_doc.currentProfileId())
+        return;
+    switch (n.kind) {
+    case ChangeKind::PointValues:
+        m_model->refreshRows(n.first, n.last());
+        break;
+    case ChangeKind::Statistics:
+        // Velocities and the abnormal marks of any row.
+        m_model->fillTable();
+        break;
+    case ChangeKind::PointsInserted:
+    case ChangeKind::PointsDeleted:
+        // Velocities and statistics stay until the next recomputation; the rows follow the
+        // new point list.
+        rebuildTable();
+        showCurrentPoint();
+        break;
+    case ChangeKind::Selection:
+        showCurrentPoint();
+        break;
+    default:
+        break;
+    }
 }
 
-void CSectionDataView::refreshCurrentRows() {
-    m_model->refreshCurrentRows();
+void CSectionDataView::showCurrentPoint() {
+    if (m_selecting)
+        return;
+    QItemSelectionModel* selection = selectionModel();
+    const CProfile* p = m_doc.currentProfile();
+    if (!p || !p->currentPointOrNull()) {
+        if (p && selection->hasSelection())
+            selection->clear();
+        return;
+    }
+    const int row = p->currentPoint();
+    QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() != row) {
+        const int column = current.isValid() ? current.column() : 1;
+        current = m_model->index(row, column);
+        selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    }
+    scrollTo(current);
 }
 
 int CSectionDataView::selectedTopPoint() const {
@@ -81,6 +129,12 @@ int CSectionDataView::selectedTopPoint() const {
     return top < 0 ? none : top;
 }
 
+void CSectionDataView::selectPoint(int index) {
+    m_selecting = true;
+    m_doc.selectPoint(index);
+    m_selecting = false;
+}
+
 void CSectionDataView::mousePressEvent(QMouseEvent* event) {
     // A right press opens the context menu and leaves the selection as it is.
     if (event->button() == Qt::RightButton) {
@@ -93,12 +147,42 @@ void CSectionDataView::mousePressEvent(QMouseEvent* event) {
     // A press beside the cells selects none (the item view would clear only on release).
     if (!indexAt(event->position().toPoint()).isValid())
         clearSelection();
-    CProfile* p = m_doc.currentProfile();
-    if (!p)
-        return;
     // No selected cell gives pointCount: the profile then has no current point.
-    p->selectPoint(selectedTopPoint());
-    m_doc.notifyPointSelected();
+    if (m_doc.currentProfile())
+        selectPoint(selectedTopPoint());
+}
+
+QModelIndex CSectionDataView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Home and End walk to the first and the last point (the column stays), as PageUp and
+    // PageDown walk by a page of points.
+    if (action == MoveHome || action == MoveEnd) {
+        const int rows = m_model->rowCount();
+        if (rows == 0)
+            return {};
+        const QModelIndex current = currentIndex();
+        const int column = current.isValid() ? current.column() : 1;
+        return m_model->index(action == MoveHome ? 0 : rows - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void CSectionDataView::keyPressEvent(QKeyEvent* event) {
+    QTableView::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        break;
+    default:
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    const CProfile* p = m_doc.currentProfile();
+    if (p && current.isValid() && current.row() < p->pointCount())
+        selectPoint(current.row());
 }
 
 QMenu* CSectionDataView::createContextMenu(QWidget* parent) {
@@ -109,7 +193,8 @@ QMenu* CSectionDataView::createContextMenu(QWidget* parent) {
     ins->setData(kCmdInsertPoint);
     if (const CProfile* p = m_doc.currentProfile()) {
         del->setEnabled(p->hasCurrentPoint() != 0);
-        ins->setEnabled(p->currentIsEndPoint() != 0);
+        // The format holds no more points than kMaxPoints.
+        ins->setEnabled(p->currentIsEndPoint() != 0 && p->pointCount() < kMaxPoints);
     }
     connect(del, &QAction::triggered, this, &CSectionDataView::deleteCurrentPoint);
     connect(ins, &QAction::triggered, this, &CSectionDataView::insertAtCurrentPoint);
@@ -123,31 +208,37 @@ void CSectionDataView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void CSectionDataView::deleteCurrentPoint() {
-    CProfile* p = m_doc.currentProfile();
-    if (!p)
+std::vector<int> CSectionDataView::selectedPoints() const {
+    std::vector<int> rows;
+    const CProfile* p = m_doc.currentProfile();
+    const QItemSelectionModel* sel = selectionModel();
+    if (!p || !sel)
+        return rows;
+    const int n = p->pointCount();
+    for (const QItemSelectionRange& range : sel->selection()) {
+        if (!range.isValid())
+            continue;
+        for (int r = range.top(); r <= range.bottom() && r < n; ++r)
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void CSectionDataView::cancelEditing() {
+    if (state() != EditingState)
         return;
-    p->deletePoint();
-    afterPointListEdit();
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void CSectionDataView::deleteCurrentPoint() {
+    m_doc.deletePoint();
 }
 
 void CSectionDataView::insertAtCurrentPoint() {
-    CProfile* p = m_doc.currentProfile();
-    if (!p)
-        return;
-    p->insertPoint();
-    afterPointListEdit();
-}
-
-void CSectionDataView::afterPointListEdit() {
-    buildTable();
-    fillTable();
-    // The points moved under the other panes: the current point's read-outs and wave, and
-    // the wave train. Velocities and statistics stay until the next recomputation.
-    ViewRefresher& views = m_doc.views();
-    views.refreshCurrentPoint();
-    views.redrawSingleWave();
-    views.repaintWavePage();
+    m_doc.insertPoint();
 }
 
 } // namespace vardex

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ArrivalTiming.h"
 #include "CProfile.h"
 #include "Fft.h"
 #include "MeasPoint.h"
@@ -64,15 +65,14 @@ int traceValue(std::uint8_t u) {
 
 int arrivalColumn(float soundTime, int waveDelay, float period, float timeCorrection,
                   int scrollOffset) {
-    double index =
-        (double(timeCorrection) + double(soundTime) - 30.0) / double(period) + double(waveDelay);
+    double index = arrivalSamples(timeCorrection, soundTime, period) + double(waveDelay);
     return truncToInt(snapToInteger(index)) - scrollOffset;
 }
 
 float soundTimeAtColumn(int x, int scrollOffset, int waveDelay, float period,
                         float timeCorrection) {
     long long s = static_cast<long long>(x) + scrollOffset - waveDelay;
-    return static_cast<float>(double(period) * double(s) - double(timeCorrection) + 30.0);
+    return static_cast<float>(soundTimeAtSamples(double(s), period, timeCorrection));
 }
 
 void drawSingleWaveBackground(QPainter& painter, QSize client) {

@@ -7,7 +7,7 @@
 #include <QPolygon>
 
 #include "CProfile.h"
-#include "GbkText.h"
+#include "PointFields.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -22,15 +22,17 @@ QString utf8(const std::string& text) {
 
 std::vector<PictureText> wavePictureTexts(const CProfile& profile, const MeasPoint& point) {
     const ProfileHeader& h = profile.header();
-    const std::string label = gbkToUtf8(fieldBytes(point.label, kLabelBytes));
+    auto value = [&](PointField field) {
+        return formatPointField(point, field, PointOutput::WavePicture);
+    };
     return {
         {{20, 15}, utf8("工程名称:" + profile.projectName())},
-        {{15, 295}, utf8("声时:" + formatFixed(point.soundTime, 2) + "us")},
-        {{135, 295}, utf8("声速:" + formatFixed(point.velocity, 2) + "km/s")},
-        {{260, 295}, utf8("幅值:" + formatFixed(point.amplitude, 2) + "dB")},
-        {{385, 295}, utf8("频率:" + formatFixed(point.frequency, 2) + "KHz")},
-        {{537, 50}, utf8("测点序号:" + label)},
-        {{537, 80}, utf8("测点位置:" + formatFixed(point.position, 2) + "m")},
+        {{15, 295}, utf8("声时:" + value(PointField::SoundTime) + "us")},
+        {{135, 295}, utf8("声速:" + value(PointField::Velocity) + "km/s")},
+        {{260, 295}, utf8("幅值:" + value(PointField::Amplitude) + "dB")},
+        {{385, 295}, utf8("频率:" + value(PointField::Frequency) + "KHz")},
+        {{537, 50}, utf8("测点序号:" + value(PointField::Label))},
+        {{537, 80}, utf8("测点位置:" + value(PointField::Position) + "m")},
         {{537, 110}, utf8(strprintf("测距:%dmm", profile.distance()))},
         {{537, 140}, utf8(strprintf("采样通道:%d", int(h.samplingChannel)))},
         {{537, 170}, utf8(strprintf("采样长度:%d", kWaveSamples))},

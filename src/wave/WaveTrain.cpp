@@ -15,7 +15,9 @@
 
 #include "BitmapWriter.h"
 #include "CProfile.h"
-#include "GbkText.h"
+#include "PictureFile.h"
+#include "PointFields.h"
+#include "TextFormat.h"
 
 namespace vardex {
 
@@ -38,7 +40,7 @@ QFont labelFont() {
 }
 
 QString labelText(const MeasPoint& point) {
-    return QString::fromStdString(gbkToUtf8(fieldBytes(point.label, kLabelBytes)));
+    return QString::fromStdString(pointLabelText(point));
 }
 
 // The label with its top-left corner at (x, top).
@@ -146,8 +148,16 @@ void drawWaveRows(QPainter& painter, const CProfile& profile, const WaveRowStyle
         const int rowTop = originY + kWaveRowHeight * k;
         const int yb = rowTop + kWaveRowHeight / 2;
         // The label's text lies within the row and a few pixels below it.
-        if (rowTop + kWaveRowHeight + 5 > area.top() && rowTop <= area.bottom())
-            drawLabel(painter, points[k], 10, rowTop + 5);
+        if (rowTop + kWaveRowHeight + 5 > area.top() && rowTop <= area.bottom()) {
+            if (style.markReview && needsReview(points[k])) {
+                const QPen pen = painter.pen();
+                painter.setPen(pickReviewColour());
+                drawLabel(painter, points[k], 10, rowTop + 5);
+                painter.setPen(pen);
+            } else {
+                drawLabel(painter, points[k], 10, rowTop + 5);
+            }
+        }
         if (yb >= area.top() - kWaveRowClipMargin && yb <= area.bottom() + kWaveRowClipMargin)
             drawTrace(painter, profile, style, points[k], yb);
     }
@@ -181,27 +191,37 @@ void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle&
 WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style,
                                   int depthRequest, const std::string& path,
                                   const std::function<bool(int done, int total)>& progress) {
+    const std::optional<PictureFormat> format = pictureFormatForPath(path);
+    if (!format)
+        return WriteResult::failed(WriteFailure::WriteFailed, path,
+                                   strprintf("不能保存为这种图片格式:%s(可以保存为 %s)",
+                                             path.c_str(), writablePictureExtensions()));
     const int n = profile.pointCount();
     if (n <= 0)
         return WriteResult::failed(WriteFailure::WriteFailed, path,
                                    "没有测点,没有可保存的波列图片。");
     const int height = kWaveRowHeight * n;
-    BitmapFileWriter writer;
-    if (WriteResult opened =
-            writer.open(path, kWaveTrainPictureWidth, height, bitmapBitsForRequest(depthRequest));
+    PictureFileWriter writer;
+    if (WriteResult opened = writer.open(path, *format, kWaveTrainPictureWidth, height,
+                                         bitmapBitsForRequest(depthRequest));
         !opened)
         return opened;
 
-    // A bitmap stores its bottom row first: the bands are drawn from the bottom up. Each band
-    // draws every row that can reach it (the clip test sees the band grown by the 10 pixels a
-    // trace can swing past the 15-pixel margin). A line cut by the edge of a surface is drawn
-    // from the cut, a pixel off here and there, so each band is drawn with a margin of
-    // kBandMargin rows beyond its edges (no segment of a trace spans more) and only its own
-    // rows are written: the bands join without a seam, as if drawn in one piece.
+    // The bands go in the order the format stores its rows: a bitmap from the bottom up, a PNG
+    // from the top down. Each band draws every row that can reach it (the clip test sees the
+    // band grown by the 10 pixels a trace can swing past the 15-pixel margin). A line cut by
+    // the edge of a surface is drawn from the cut, a pixel off here and there, so each band is
+    // drawn with a margin of kBandMargin rows beyond its edges (no segment of a trace spans
+    // more) and only its own rows are written: the bands join without a seam, as if drawn in
+    // one piece.
     const int bandHeight = kWaveRowHeight * kBandRows;
     const int swing = 25 - kWaveRowClipMargin;
-    for (int bottom = height; bottom > 0; bottom -= bandHeight) {
-        const int top = std::max(0, bottom - bandHeight);
+    const int bands = (height + bandHeight - 1) / bandHeight;
+    for (int b = 0; b < bands; ++b) {
+        const int top =
+            writer.bottomUp() ? std::max(0, height - (b + 1) * bandHeight) : b * bandHeight;
+        const int bottom =
+            writer.bottomUp() ? height - b * bandHeight : std::min(height, top + bandHeight);
         const int drawTop = std::max(0, top - kBandMargin);
         const int drawBottom = std::min(height, bottom + kBandMargin);
         QImage band(kWaveTrainPictureWidth, drawBottom - drawTop, QImage::Format_RGB32);
@@ -217,11 +237,12 @@ WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& s
                 QRect(0, top - drawTop - swing, kWaveTrainPictureWidth, bottom - top + 2 * swing),
                 -drawTop);
         }
-        if (WriteResult written = writer.writeBandBottomUp(
-                band.copy(0, top - drawTop, kWaveTrainPictureWidth, bottom - top));
+        if (WriteResult written =
+                writer.writeBand(band.copy(0, top - drawTop, kWaveTrainPictureWidth, bottom - top));
             !written)
             return written;
-        if (progress && !progress(height - top, height)) {
+        const int done = writer.bottomUp() ? height - top : bottom;
+        if (progress && !progress(done, height)) {
             writer.cancel();
             return WriteResult::failed(WriteFailure::Interrupted, path, "已取消。");
         }

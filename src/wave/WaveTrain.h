@@ -32,11 +32,18 @@ constexpr int kWaveTrainPictureWidth = 600;
 // Rows whose baseline lies more than this above or below the area being drawn get no trace.
 constexpr int kWaveRowClipMargin = 15;
 
+// The orange of a point the automatic picker left for review (needsReview): its label in
+// the wave train, its 测点序号 cell in the table.
+inline QColor pickReviewColour() {
+    return QColor(255, 140, 0);
+}
+
 // The view's choices that change how rows are drawn.
 struct WaveRowStyle {
     bool delayNormalise = false; // 延迟归一
     int fillSide = 0;            // 0 正填充 (below the baseline on screen), 1 负填充 (above)
     bool fillEnabled = true;     // false after 不填充
+    bool markReview = false;     // labels of points left for review in pickReviewColour()
 };
 
 // A sample as a trace offset, −25 .. 25: (u − 127) / 5 truncated toward zero.
@@ -68,10 +75,12 @@ void drawWaveRow(QPainter& painter, const CProfile& profile, const WaveRowStyle&
                  const QColor& textColour, const QColor& penColour, int originY);
 
 // The wave-train picture: 600 × 20·pointCount, white, every row black, no highlight, no scroll
-// shift, written as a bitmap at depthRequest (see BitmapWriter.h). It is drawn and written a
-// band at a time, so its size is bounded only by the bitmap format. progress(done, total) is
-// called between bands; returning false stops (WriteFailure::Interrupted) and leaves no
-// file. Done, or the failure with its kind and message when nothing was written.
+// shift, written in the format path asks for (PictureFile.h): a PNG, or a bitmap at
+// depthRequest (see BitmapWriter.h). It is drawn and written a band at a time, so its size is
+// bounded only by the file format, not by memory. progress(done, total) is called between
+// bands; returning false stops (WriteFailure::Interrupted) and leaves no file. Done, or the
+// failure with its kind and message when nothing was written (also for a path naming another
+// picture format).
 WriteResult writeWaveTrainPicture(const CProfile& profile, const WaveRowStyle& style,
                                   int depthRequest, const std::string& path,
                                   const std::function<bool(int done, int total)>& progress = {});

@@ -40,6 +40,8 @@ public:
     std::vector<Shown> shown;
     QStringList questions; // the document names asked about
     SaveChoice answer = SaveChoice::Cancel;
+    QStringList yesNoQuestions;
+    bool yes = true;
 
     MessageRecorder() : m_previous(installMessagePresenter(this)) {}
     ~MessageRecorder() override { installMessagePresenter(m_previous); }
@@ -50,6 +52,10 @@ public:
     SaveChoice askSaveChanges(QWidget*, const QString& name) override {
         questions.append(name);
         return answer;
+    }
+    bool askYesNo(QWidget*, const QString& question) override {
+        yesNoQuestions.append(question);
+        return yes;
     }
     int count(MessageKind kind) const {
         int n = 0;

@@ -222,7 +222,7 @@ TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTex
 
         for (bool fromList : {false, true}) {
             const char* how = fromList ? "list pick" : "open";
-            ASSERT_TRUE(frame.openDocumentFile(QString::fromStdString(good)));
+            ASSERT_TRUE(frame.documentCommands().openDocumentFile(QString::fromStdString(good)));
             messages.shown.clear();
             bool loaded = false;
             {
@@ -233,9 +233,9 @@ TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTex
                 }
                 if (fromList) {
                     emit frame.paraView()->dataFilePicked(path);
-                    loaded = doc.dataPaths()[0] == path.toStdString();
+                    loaded = doc.currentPath() == path.toStdString();
                 } else {
-                    loaded = frame.openDocumentFile(path);
+                    loaded = frame.documentCommands().openDocumentFile(path);
                 }
             }
             EXPECT_EQ(loaded, !c.refused) << how;
@@ -254,7 +254,7 @@ TEST_F(BadInput, EveryDamagedFileIsRefusedWithAMessageOrShownWithoutNonFiniteTex
                 EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
             }
             if (c.refused) { // the loaded test stays, and so does its entry in the list
-                EXPECT_EQ(doc.dataPaths()[0], good) << how;
+                EXPECT_EQ(doc.currentPath(), good) << how;
                 EXPECT_EQ(doc.currentProfile()->pointCount(), 12) << how;
                 ASSERT_NE(files->currentItem(), nullptr) << how;
                 EXPECT_EQ(files->currentItem()->text(), "good.CS") << how;

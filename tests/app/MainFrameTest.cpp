@@ -1,6 +1,6 @@
 // The main frame: panes and splitters, the menus with their command numbers and
-// shortcuts, the toolbar, the status bar, F6 focus cycling, the pane accessors and the
-// refresh requests reaching the panes.
+// shortcuts, the toolbar, the status bar, F6 focus cycling, and the panes listening to the
+// document while the frame lives.
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +21,6 @@
 #include "CVardexView.h"
 #include "CWSView.h"
 #include "CommandIds.h"
-#include "PaneAccessors.h"
 #include "ProfileBuilder.h"
 
 using namespace vardex;
@@ -73,37 +72,39 @@ TEST_F(MainFrame, PanesStartAtTheirSizesAndCanBeDraggedToNothing) {
     EXPECT_EQ(frame.innerSplitter()->sizes().value(0), 0);
 }
 
-TEST_F(MainFrame, PaneAccessorsFindTheOneFrame) {
+// The panes and the frame hear the document while the frame lives, and nobody after it: a
+// document that outlives its window tells nothing to panes that are gone.
+TEST_F(MainFrame, PanesListenToTheDocumentWhileTheFrameLives) {
+    TempDir dir;
+    const std::string path = dir.file("a.CS");
+    ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path).ok());
     {
         CMainFrame frame(doc);
-        EXPECT_EQ(mainFrame(), &frame);
-        EXPECT_EQ(getParaView(), frame.paraView());
-        EXPECT_EQ(getSectionDataView(), frame.sectionDataView());
-        EXPECT_EQ(getReportView(), frame.reportView());
-        EXPECT_EQ(getWavePage(), frame.reportView()->wavePage());
-        EXPECT_EQ(getDefectChartPage(), frame.reportView()->defectChartPage());
-        EXPECT_EQ(&doc.views(), static_cast<ViewRefresher*>(&frame));
+        // The frame, the panel and its single-wave area, the table, the wave train, the chart.
+        EXPECT_EQ(doc.notifier().observerCount(), 6);
     }
-    EXPECT_EQ(getParaView(), nullptr);
-    EXPECT_EQ(getWavePage(), nullptr);
-    EXPECT_EQ(&doc.views(), &noViewRefresher());
+    EXPECT_EQ(doc.notifier().observerCount(), 0);
+    ASSERT_TRUE(doc.OnOpenDocument(path).loaded);
+    doc.setPointValue(0, PointField::SoundTime, 100.0f);
 }
 
 TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
     CMainFrame frame(doc);
     const QList<QAction*> popups = frame.menuBar()->actions();
-    ASSERT_EQ(popups.size(), 4);
-    const QStringList titles = {"文件(&F)", "工具(&E)", "查看(&V)", "帮助(&H)"};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(popups.size(), 5);
+    const QStringList titles = {"文件(&F)", "编辑(&D)", "工具(&E)", "查看(&V)", "帮助(&H)"};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(popups[i]->text(), titles[i]);
 
     using namespace cmd;
     EXPECT_EQ(itemNumbers(popups[0]->menu()),
               (std::vector<int>{FileNew, FileOpen, FileSave, 0, FilePrint, FilePrintPreview,
                                 FileExportPdf, FilePrintSetup, 0, -1, 0, AppExit}));
-    EXPECT_EQ(itemNumbers(popups[1]->menu()), (std::vector<int>{ExportWord, 0, ExportExcel}));
-    EXPECT_EQ(itemNumbers(popups[2]->menu()), (std::vector<int>{ViewToolbar, ViewStatusBar}));
-    EXPECT_EQ(itemNumbers(popups[3]->menu()),
+    EXPECT_EQ(itemNumbers(popups[1]->menu()), (std::vector<int>{EditUndo, EditRedo}));
+    EXPECT_EQ(itemNumbers(popups[2]->menu()),
+              (std::vector<int>{ExportWord, 0, ExportExcel, 0, AutoPick}));
+    EXPECT_EQ(itemNumbers(popups[3]->menu()), (std::vector<int>{ViewToolbar, ViewStatusBar}));
+    EXPECT_EQ(itemNumbers(popups[4]->menu()),
               (std::vector<int>{AppAbout, HelpFinder, Calculator, Feedback, CompanyWebsite}));
 
     struct Item {
@@ -130,6 +131,9 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
         {Feedback, "意见反馈", {}},
         {CompanyWebsite, "登录我公司网站", {}},
         {PrintParameters, "打印参数", {}},
+        {EditUndo, "撤销\tCtrl+Z", QKeySequence("Ctrl+Z")},
+        {EditRedo, "重做\tCtrl+Y", QKeySequence("Ctrl+Y")},
+        {AutoPick, "自动判读首波...", {}},
     };
     for (const Item& item : items) {
         QAction* a = frame.commandAction(item.id);
@@ -142,7 +146,7 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
     EXPECT_FALSE(frame.triggerCommand(12345));
 }
 
-TEST_F(MainFrame, ToolbarHasEightImageButtonsInOrder) {
+TEST_F(MainFrame, ToolbarHasItsImageButtonsInOrder) {
     CMainFrame frame(doc);
     std::vector<int> ids;
     for (QAction* a : frame.toolBar()->actions()) {
@@ -153,8 +157,9 @@ TEST_F(MainFrame, ToolbarHasEightImageButtonsInOrder) {
         EXPECT_FALSE(a->toolTip().isEmpty());
     }
     using namespace cmd;
-    EXPECT_EQ(ids, (std::vector<int>{FileOpen, FileSave, ExportExcel, ExportWord, PrintParameters,
-                                     FilePrintPreview, FilePrint, AppAbout}));
+    EXPECT_EQ(ids, (std::vector<int>{FileOpen, FileSave, EditUndo, EditRedo, AutoPick, ExportExcel,
+                                     ExportWord, PrintParameters, FilePrintPreview, FilePrint,
+                                     AppAbout}));
     EXPECT_EQ(frame.toolBar()->iconSize(), QSize(19, 19));
     // Commands without a button have no image beside them in the menus.
     EXPECT_TRUE(frame.commandAction(Calculator)->icon().isNull());
@@ -206,10 +211,10 @@ TEST_F(MainFrame, EditsReachTheTableThroughTheFrame) {
     const std::string path = dir.file("a.CS");
     ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path).ok());
     CMainFrame frame(doc);
-    ASSERT_TRUE(frame.openDocumentFile(QString::fromStdString(path)));
+    ASSERT_TRUE(frame.documentCommands().openDocumentFile(QString::fromStdString(path)));
     QAbstractItemModel* table = frame.sectionDataView()->model();
     EXPECT_EQ(table->index(1, 6).data().toString(), "4.000");
-    doc.setPointValue(1, 4, 500.0f); // 1000 mm / 500 us
+    doc.setPointValue(1, PointField::SoundTime, 500.0f); // 1000 mm / 500 us
     EXPECT_EQ(table->index(1, 6).data().toString(), "2.000");
     EXPECT_TRUE(frame.isWindowModified());
 }

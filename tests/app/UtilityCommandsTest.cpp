@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "CAboutDlg.h"
@@ -139,6 +142,50 @@ TEST(ShellServices, StartsDetachedAndFindsProgramsOnPath) {
         QTest::qWait(20);
     EXPECT_TRUE(QFile::exists(marker + "; rm -rf x"));
     EXPECT_FALSE(openLocalFile(marker + ".missing"));
+}
+
+// The desktop's opener is asked for its answer: an address no program takes is a failure the
+// window tells in a message box, and nothing of it reaches our standard error; a handler
+// that stays open (a browser in the foreground) is a success.
+TEST(ShellServices, OpeningTellsWhetherTheDesktopCouldOpenIt) {
+    TempDir dir;
+    const QString page = QString::fromStdString(dir.file("index.html"));
+    TempDir::write(page.toStdString(), {'<', 'p', '>'});
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir.path()) + ":" + path);
+    struct Case {
+        const char* opener; // the script standing in for xdg-open
+        bool opened;
+    };
+    const Case cases[] = {
+        {"echo 'xdg-open: no method available' >&2; exit 3", false},
+        {"exit 4", false},
+        {"exit 0", true},
+        {"sleep 3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        const std::string script = "#!/bin/sh\n" + std::string(c.opener) + "\n";
+        TempDir::write(dir.file("xdg-open"),
+                       std::vector<std::uint8_t>(script.begin(), script.end()));
+        std::filesystem::permissions(dir.file("xdg-open"), std::filesystem::perms::owner_all);
+        // Our standard error, caught for the two calls.
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const std::string caught = dir.file("stderr.txt");
+        const int into = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(into, 2);
+        const bool web = openUrl(QUrl(QStringLiteral("https://www.corvane.example/")));
+        const bool file = openLocalFile(page);
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(into);
+        EXPECT_EQ(web, c.opened);
+        EXPECT_EQ(file, c.opened);
+        EXPECT_TRUE(TempDir::read(caught).empty());
+    }
+    qputenv("PATH", path);
 }
 
 TEST(AboutDialog, ShowsTheProductLineAndOk) {

@@ -36,7 +36,7 @@ TEST(CliContract, BadInputFilesGiveExitOneAndOneLineForEveryCommand) {
     TempDir::write(dir.file("one.CS"), {0x41});
     std::vector<std::uint8_t> header(kHeaderBytes, 0);
     std::int16_t negative = -1;
-    std::memcpy(&header[188], &negative, 2);
+    std::memcpy(&header[kPointCountOffset], &negative, 2);
     TempDir::write(dir.file("negative.CS"), header);
     std::filesystem::create_directory(dir.file("folder.CS"));
 
@@ -208,8 +208,9 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
                                                   "OUT",        "FILE",
                                                   "info",       "points",
                                                   "edit",       "simulate",
-                                                  "wave",       "wavetrain",
-                                                  "report",     "export"};
+                                                  "pick",       "wave",
+                                                  "wavetrain",  "report",
+                                                  "export"};
     auto isWordChar = [](char ch) {
         return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
     };

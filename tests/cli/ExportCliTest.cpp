@@ -2,14 +2,21 @@
 // the command-line tool, and its exit codes for bad input, a missing template and an
 // unwritable output.
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 #include "CliRunner.h"
 #include "OfficePackage.h"
 #include "OfficeSample.h"
+#include "Simulator.h"
 
 using namespace vardex;
 using namespace vardex::fixtures;
@@ -39,22 +46,52 @@ TEST_F(ExportCli, WritesTheReportTheSheetAndTheCsv) {
     std::string body = part(dir.file("r.docx"), "word/document.xml");
     for (const char* text : {"工程名称:桥梁桩基", "采样长度:512", "测点序号", "3.902", "25.00"})
         EXPECT_NE(body.find(text), std::string::npos) << text;
+    // The header row repeats on every page; the document is dated by its export.
+    const std::string headingRow = "<w:tr><w:trPr><w:tblHeader/></w:trPr>";
+    EXPECT_EQ(body.find(headingRow), body.find("<w:tr>")) << "the first row";
+    EXPECT_EQ(body.find("<w:tblHeader/>", body.find(headingRow) + headingRow.size()),
+              std::string::npos);
+    const std::string core = part(dir.file("r.docx"), "docProps/core.xml");
+    EXPECT_EQ(core.find("2024-01-01"), std::string::npos) << core;
+    EXPECT_NE(core.find("<dcterms:modified xsi:type=\"dcterms:W3CDTF\">20"), std::string::npos)
+        << core;
 
     CliResult xlsx = runCli({"export", "xlsx", input, "-o", dir.file("s.xlsx")});
     ASSERT_EQ(xlsx.code, 0) << xlsx.err;
     EXPECT_NE(part(dir.file("s.xlsx"), "xl/workbook.xml").find("非金属超声波探伤仪数据分析结果"),
               std::string::npos);
-    std::string strings = part(dir.file("s.xlsx"), "xl/sharedStrings.xml");
-    for (const char* text : {"起始位置(m):0", "幅度(us)", "38.25"})
-        EXPECT_NE(strings.find(text), std::string::npos) << text;
+    std::string sheet = part(dir.file("s.xlsx"), "xl/worksheets/sheet1.xml");
+    for (const char* text : {"起始位置(m):0.50", "幅度(dB)", "<v>38.25</v>"})
+        EXPECT_NE(sheet.find(text), std::string::npos) << text;
 
+    const std::string table =
+        "测点序号,位置(m),测距(mm),声时(us),幅度(dB),声速(km/s),频率(kHz),PSD(us^2/m)\n"
+        "001,0.50,400,100.00,95.50,4.000,40.50,0.00\n"
+        "002,0.75,400,102.50,90.25,3.902,38.25,25.00\n"
+        "003,1.00,400,0.00,0.00,0.000,0.00,0.00\n";
     CliResult csv = runCli({"export", "csv", input, "-o", dir.file("p.csv")});
     ASSERT_EQ(csv.code, 0) << csv.err;
-    EXPECT_EQ(slurp(dir.file("p.csv")),
-              "测点序号,位置(m),测距(mm),声时(us),幅度(dB),声速(km/s),频率(kHz),PSD(us^2/m)\n"
-              "001,0.50,400,100.00,95.50,4.000,40.50,0.00\n"
-              "002,0.75,400,102.50,90.25,3.902,38.25,25.00\n"
-              "003,1.00,400,0.00,0.00,0.000,0.00,0.00\n");
+    EXPECT_EQ(slurp(dir.file("p.csv")), "\xEF\xBB\xBF" + table);
+    csv = runCli({"export", "csv", input, "-o", dir.file("p.csv"), "--no-bom"});
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    EXPECT_EQ(slurp(dir.file("p.csv")), table);
+}
+
+// A label that a spreadsheet would run as a formula: the exported table makes it a plain
+// text, the machine form of `points --csv` keeps it as stored.
+TEST_F(ExportCli, TheExportedTableDisarmsFormulasThePointListKeepsThem) {
+    CProfile p = sampleProfile();
+    std::vector<MeasPoint> points = p.points();
+    std::memcpy(points[1].label, "=2+3", 5);
+    p.setPoints(points);
+    ASSERT_TRUE(writeProfile(p, input).ok());
+
+    ASSERT_EQ(runCli({"export", "csv", input, "-o", dir.file("p.csv")}).code, 0);
+    EXPECT_NE(slurp(dir.file("p.csv")).find("\n'=2+3,0.75,"), std::string::npos);
+    CliResult listed = runCli({"points", input, "--csv"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("index,label,", 0), 0u) << "no byte-order mark";
+    EXPECT_NE(listed.out.find("\n1,=2+3,0.75,"), std::string::npos) << listed.out;
 }
 
 TEST_F(ExportCli, ATemplateThatHoldsATableGetsThePointsInIt) {
@@ -101,6 +138,57 @@ TEST_F(ExportCli, ATemplateThatHoldsATableGetsThePointsInIt) {
     EXPECT_EQ(tableTexts[1], ""); // the table the report added stays empty
 }
 
+// A Word export killed at any moment leaves the report it was to replace as it was, or the
+// complete new one; never the blank template it starts from.
+TEST_F(ExportCli, AKilledWordExportLeavesTheOldReportOrTheWholeNewOne) {
+    SimulationOptions o;
+    o.points = 20000;
+    const std::string big = dir.file("big.CS");
+    ASSERT_TRUE(writeProfile(simulateProfile(o), big).ok());
+    const std::string out = dir.file("report.docx");
+    const std::string old = "the report of last week";
+    std::vector<std::string> args = {VARDEX_CLI, "export", "docx", big, "-o", out};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto start = [&] {
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        return pid;
+    };
+
+    // How long a whole export takes here, to spread the kills over it.
+    std::ofstream(out) << old;
+    const auto begun = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(start(), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto whole = std::chrono::steady_clock::now() - begun;
+
+    auto complete = [&] {
+        const std::string body = part(out, "word/document.xml");
+        return body.find(">20000<") != std::string::npos &&
+               body.find("</w:document>") != std::string::npos;
+    };
+    // Kills spread over the export and past its end (a busy machine runs it slower).
+    for (int k = 0; k <= 30; ++k) {
+        std::ofstream(out, std::ios::trunc) << old;
+        const pid_t pid = start();
+        std::this_thread::sleep_for(whole * k / 20);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        SCOPED_TRACE(k);
+        if (slurp(out) != old) {
+            ASSERT_TRUE(complete()) << "a part-written or blank report was left";
+        }
+    }
+    // Left alone, it replaces the old report with the whole new one.
+    std::ofstream(out, std::ios::trunc) << old;
+    ::waitpid(start(), &status, 0);
+    EXPECT_TRUE(complete());
+}
+
 TEST_F(ExportCli, ExitCodesForBadInputAndOutput) {
     struct Case {
         std::vector<std::string> args;
@@ -112,6 +200,7 @@ TEST_F(ExportCli, ExitCodesForBadInputAndOutput) {
              {{"export", "pdf", input, "-o", out}, 2},
              {{"export", "docx", input}, 2},
              {{"export", "xlsx", input, "-o", out, "--template", out}, 2},
+             {{"export", "docx", input, "-o", out, "--no-bom"}, 2},
              {{"export", "docx", input, input, "-o", out}, 2},
              {{"export", "docx", dir.file("missing.CS"), "-o", out}, 1},
              {{"export", "docx", input, "-o", out, "--template", dir.file("missing.docx")}, 1},

@@ -63,6 +63,7 @@ struct Command {
     const char* name;
     std::function<std::vector<std::string>(const std::string& out)> args;
     bool datedOutput = false; // carries the time it was made: compared by its first bytes
+    bool analysed = false;    // writes the test's analysis file beside a file it writes
 };
 
 } // namespace
@@ -84,7 +85,8 @@ TEST(CliOutputPaths, EveryOutputOptionFollowsTheOutputPolicy) {
         {"edit",
          [&](const std::string& out) {
              return std::vector<std::string>{"edit", input, "-o", out, "--sound-time", "2=99.5"};
-         }},
+         },
+         false, true},
         {"report",
          [&](const std::string& out) {
              return std::vector<std::string>{"report", input, "-o", out};
@@ -170,9 +172,13 @@ TEST(CliOutputPaths, EveryOutputOptionFollowsTheOutputPolicy) {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
             names.insert(e.path().filename().string());
-        expect(names == std::set<std::string>{"reference", "first", "second", "made", "loop-a",
-                                              "loop-b", "one", "two"},
-               "no temporary left");
+        std::set<std::string> expected = {"reference", "first",  "second", "made",
+                                          "loop-a",    "loop-b", "one",    "two"};
+        // An edited test keeps its analysis file beside each file written (the target of a
+        // link), none beside a stream.
+        if (c.analysed)
+            expected.insert({"reference.vardex", "made.vardex", "one.vardex"});
+        expect(names == expected, "no temporary left");
         return failures;
     };
     std::vector<std::future<std::vector<std::string>>> running;

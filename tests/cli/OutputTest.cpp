@@ -65,7 +65,7 @@ TEST(CliOutput, InfoJsonHoldsTheHeaderAndStatsByNameWithExactValues) {
     QJsonObject info = r.json(&ok).object();
     ASSERT_TRUE(ok);
 
-    EXPECT_EQ(keys(info), sorted({"file", "header", "stats", "abnormalPointCount",
+    EXPECT_EQ(keys(info), sorted({"file", "header", "stats", "abnormalPointCount", "analysis",
                                   "reportPageCount", "warnings"}));
     EXPECT_EQ(info["file"].toString().toStdString(), file.path);
     EXPECT_EQ(info["abnormalPointCount"].toInt(), p.abnormalPointCount());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "CliRunner.h"
@@ -41,6 +42,19 @@ TEST(CliSimulatePile, WritesOneFilePerProfile) {
     for (std::size_t j = 0; j < three.tests.size(); ++j)
         EXPECT_EQ(TempDir::read(prefix + three.profiles[j] + ".CS"),
                   serializeProfile(three.tests[j].profile));
+}
+
+// --noise gives every profile of the pile that noise (RMS in counts), as it does one test.
+TEST(CliSimulatePile, TakesTheNoiseOfItsWaveforms) {
+    TempDir dir;
+    PileSimulationOptions o;
+    o.noise = 9.0 * std::sqrt(3.0); // as the command turns the RMS into the uniform noise's bound
+    const PileSimulation noisy = simulatePile(2, o);
+    CliResult r = runCli({"simulate", "--pile", "2", "--noise", "9", "-o", dir.file("n_")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(TempDir::read(dir.file("n_1-2.CS")), serializeProfile(noisy.tests[0].profile));
+    EXPECT_NE(serializeProfile(noisy.tests[0].profile),
+              serializeProfile(simulatePile(2, {}).tests[0].profile));
 }
 
 TEST(CliSimulatePile, RefusesWhatIsNoPile) {

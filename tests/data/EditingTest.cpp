@@ -7,7 +7,6 @@
 
 using namespace vardex;
 using fixtures::profileWithVelocities;
-using fixtures::RecordingRefresher;
 
 namespace {
 
@@ -54,23 +53,6 @@ TEST(Editing, TimeCorrectionLeavesPointsWithoutFirstArrival) {
     EXPECT_FLOAT_EQ(p.points()[0].soundTime, 60.2f);
     EXPECT_EQ(p.points()[1].soundTime, 0.0f);
     EXPECT_EQ(p.points()[1].velocity, 0.0f);
-}
-
-TEST(Editing, SettersAskForTheirRefreshesInOrder) {
-    CProfile p = profileWithVelocities({4, 4, 4});
-    RecordingRefresher views;
-    p.setViewRefresher(&views);
-    p.setPointSoundTime(1, 200.0f);
-    EXPECT_EQ(views.calls, (std::vector<std::string>{"modified", "rebuildTable", "refreshFields",
-                                                     "fillTable", "refreshCurrentPoint"}));
-    views.calls.clear();
-    p.setVelocityCritical(3.0f);
-    EXPECT_EQ(views.calls, (std::vector<std::string>{"fillTable"}));
-    views.calls.clear();
-    p.setPointSoundTime(7, 80.0f); // outside five points: nothing at all
-    p.setPointAmplitude(-1, 1.0f);
-    EXPECT_TRUE(views.calls.empty());
-    EXPECT_FLOAT_EQ(p.points()[1].velocity, 5.0f);
 }
 
 TEST(Editing, InsertAtEnds) {

@@ -103,18 +103,20 @@ TEST(FileLock, TheWindowsSaveWaitsForTheLockOrGivesUp) {
     ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path));
     CVardexDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path).loaded);
-    doc.setPointValue(1, 4, 80.0f);
+    doc.setPointValue(1, PointField::SoundTime, 80.0f);
     ASSERT_TRUE(doc.isModified());
     const std::vector<std::uint8_t> before = TempDir::read(path);
     const ino_t inode = inodeOf(path);
 
     ::setenv("VARDEX_LOCK_WAIT", "0.2", 1);
-    std::string error;
+    WriteResult saved;
     {
         FileLock other(path);
-        EXPECT_FALSE(doc.saveProfile(&error));
+        saved = doc.saveProfile();
+        EXPECT_FALSE(saved.ok());
     }
-    EXPECT_NE(error.find("文件正被另一个程序修改"), std::string::npos) << error;
+    EXPECT_EQ(saved.kind, WriteFailure::Locked);
+    EXPECT_NE(saved.message.find("文件正被另一个程序修改"), std::string::npos) << saved.message;
     EXPECT_EQ(TempDir::read(path), before);
     EXPECT_EQ(inodeOf(path), inode);
     EXPECT_TRUE(doc.isModified());
@@ -125,7 +127,8 @@ TEST(FileLock, TheWindowsSaveWaitsForTheLockOrGivesUp) {
         std::this_thread::sleep_for(300ms);
     });
     std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(doc.saveProfile(&error)) << error; // after the other one let go
+    saved = doc.saveProfile();
+    EXPECT_TRUE(saved.ok()) << saved.message; // after the other one let go
     other.join();
     ::unsetenv("VARDEX_LOCK_WAIT");
     CProfile back;

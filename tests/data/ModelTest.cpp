@@ -52,8 +52,6 @@ TEST(Model, PointAtOutsideGivesFirstPoint) {
 
 TEST(Model, SelectPoint) {
     CProfile p = profileWithVelocities({4, 4, 4, 4, 4});
-    fixtures::RecordingRefresher views;
-    p.setViewRefresher(&views);
     struct Case {
         int index, current, end, has;
     } cases[] = {{0, 0, 1, 1}, {2, 2, 0, 1}, {4, 4, 1, 1}, {5, 4, 1, 0}, {-1, 4, 1, 0}};
@@ -63,8 +61,6 @@ TEST(Model, SelectPoint) {
         EXPECT_EQ(p.currentIsEndPoint(), c.end) << c.index;
         EXPECT_EQ(p.hasCurrentPoint(), c.has) << c.index;
     }
-    // Only the three valid selections redraw the single-wave control.
-    EXPECT_EQ(views.calls, (std::vector<std::string>(3, "redrawSingleWave")));
 
     CProfile one = profileWithVelocities({4});
     one.selectPoint(0);

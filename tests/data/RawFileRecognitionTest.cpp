@@ -101,7 +101,7 @@ TEST(RawFileRecognition, EverySimulatorFileLoadsWholeCutRunningOnOrAnnouncingMor
         }
         for (int announced : {o.points + 1, 2 * o.points, int(kMaxPoints)}) {
             std::vector<std::uint8_t> more = whole;
-            put16(more, kPointCountAt, announced);
+            put16(more, kPointCountOffset, announced);
             const ReadResult r = parsed(more);
             ASSERT_TRUE(r.loaded) << announced << " announced: " << r.message();
             EXPECT_EQ(kinds(r), std::vector<P>{P::Truncated});
@@ -144,7 +144,7 @@ TEST(RawFileRecognition, NoSingleSignRefusesTwoWithAStrongOneOrThreeDo) {
     const Change periodCode = [](auto& b) { put16(b, 178, 25185); };
     const Change columns = [](auto& b) { put16(b, 154, 5000); };
     const Change position = [](auto& b) { putFloat(b, 158, 3e22f); };
-    const Change announced = [](auto& b) { put16(b, kPointCountAt, 30000); };
+    const Change announced = [](auto& b) { put16(b, kPointCountOffset, 30000); };
     // Every byte of the header printable: the text fields full, no byte of the numbers a
     // control character (the point count kept at 12 would be one).
     const Change allText = [](auto& b) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "AnalysisFile.h"
 #include "AtomicFile.h"
 #include "ProfileBuilder.h"
 #include "TempDir.h"
@@ -240,4 +241,30 @@ TEST(RawFile, SaveIntoFolderThatCannotBeWrittenFails) {
     EXPECT_EQ(saved.kind, WriteFailure::CannotCreate);
     EXPECT_FALSE(saved.message.empty());
     EXPECT_FALSE(writeProfile(p, dir.path()).ok()); // a folder is not a file
+}
+
+// A load stamps the file from the bytes it reads: the stamp is the one the file would get on
+// its own, whole, padded after its last record or cut short, and its fingerprint is that of
+// the same bytes in memory.
+TEST(RawFile, TheLoadsStampIsTheFilesStamp) {
+    TempDir dir;
+    const std::vector<std::uint8_t> whole = serializeProfile(profileWithVelocities({4, 3, 4, 5}));
+    std::vector<std::uint8_t> padded = whole;
+    padded.insert(padded.end(), 1000, 0x5A);
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 700);
+    const std::vector<std::uint8_t>* files[] = {&whole, &padded, &cut};
+    for (const std::vector<std::uint8_t>* bytes : files) {
+        const std::string path = dir.file("t.CS");
+        TempDir::write(path, *bytes);
+        CProfile p;
+        const ReadResult read = readProfile(p, path);
+        ASSERT_TRUE(read.loaded);
+        ASSERT_TRUE(read.stamp);
+        EXPECT_EQ(*read.stamp, *stampFile(path)) << bytes->size();
+        EXPECT_EQ(fingerprintOf(*read.stamp), fingerprintOf(bytes->data(), bytes->size()))
+            << bytes->size();
+    }
+    // Bytes after the last record change the size, so the stamp tells the files apart.
+    EXPECT_NE(fingerprintOf(padded.data(), padded.size()),
+              fingerprintOf(whole.data(), whole.size()));
 }

@@ -2,12 +2,15 @@
 // libzip and pugixml, starting from the template the build makes.
 
 #include <QCoreApplication>
+#include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <zip.h>
 
 #include "DocxWordApplication.h"
 #include "OfficePackage.h"
+#include "OfficeProperties.h"
 #include "TempDir.h"
 
 using namespace vardex::office;
@@ -379,4 +382,99 @@ TEST(OfficeDocx, HugeMarginsKeepTheDefaultTextWidth) {
     EXPECT_STREQ(
         written.body.child("w:tbl").child("w:tblGrid").child("w:gridCol").attribute("w:w").value(),
         "4153");
+}
+
+// The rows of a table that Tables.Add made are written when the document is saved: the same
+// paragraphs, runs and tabs a cell of the template gets, the texts escaped, the heading rows
+// marked to repeat on every page; on a table of the template the heading mark goes into its
+// row's markup.
+TEST(OfficeDocx, MadeTablesWriteTheirCellsAndHeadingRows) {
+    TempDir dir;
+    auto word = createDocxWordApplication();
+    auto doc = word->documents()->open(templateWithTable(dir), {});
+    ASSERT_TRUE(doc) << word->lastError();
+    auto tables = doc->tables();
+    auto made =
+        tables->add(*word->selection()->range(), 3, 2, kWordTableBehavior, kWordAutoFitWindow);
+    ASSERT_TRUE(made) << word->lastError();
+    ASSERT_TRUE(made->cell(1, 1)->range()->setText("测点序号"));
+    ASSERT_TRUE(made->cell(1, 2)->range()->setText("a<b>&c"));
+    ASSERT_TRUE(made->cell(2, 1)->range()->setText("x\ty"));
+    ASSERT_TRUE(made->cell(2, 2)->range()->setText("first\n\nthird"));
+    ASSERT_TRUE(made->cell(3, 2)->range()->setText("old"));
+    ASSERT_TRUE(made->cell(3, 2)->range()->setText("4.000"));
+    EXPECT_FALSE(made->cell(4, 1));
+    EXPECT_FALSE(made->cell(1, 3));
+    ASSERT_TRUE(made->setHeadingFormat(1, true));
+    EXPECT_FALSE(made->setHeadingFormat(4, true));
+    auto own = tables->item(1); // the template's table
+    ASSERT_TRUE(own->setHeadingFormat(1, true));
+    ASSERT_TRUE(own->setHeadingFormat(2, true));
+    ASSERT_TRUE(own->setHeadingFormat(2, false));
+    EXPECT_FALSE(own->setHeadingFormat(3, true));
+    ASSERT_TRUE(doc->saveAs(dir.file("made.docx"), WordSaveAsArgs{})) << word->lastError();
+
+    WrittenDocument written(dir.file("made.docx"));
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node t : written.body.children("w:tbl"))
+        found.push_back(t);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(cellsOf(found[1]),
+              (std::vector<std::vector<std::string>>{
+                  {"测点序号", "a<b>&c"}, {"x\ty", "first||third"}, {"", "4.000"}}));
+    auto headingRows = [](pugi::xml_node table) {
+        std::vector<bool> heading;
+        for (pugi::xml_node tr : table.children("w:tr"))
+            heading.push_back(bool(tr.child("w:trPr").child("w:tblHeader")));
+        return heading;
+    };
+    EXPECT_EQ(headingRows(found[0]), (std::vector<bool>{true, false}));
+    EXPECT_EQ(headingRows(found[1]), (std::vector<bool>{true, false, false}));
+    // The heading mark stands first in its row, where the word processor looks for it.
+    EXPECT_STREQ(found[1].child("w:tr").first_child().name(), "w:trPr");
+    EXPECT_STREQ(found[0].child("w:tr").first_child().name(), "w:trPr");
+}
+
+// The document carries the time it was written and its author, its archive's entries the
+// same time, and it names this program as its application.
+TEST(OfficeDocx, TheDocumentSaysWhoWroteItAndWhen) {
+    TempDir dir;
+    auto word = createDocxWordApplication();
+    auto doc = word->documents()->open(templatePath(), {});
+    ASSERT_TRUE(doc) << word->lastError();
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(doc->saveAs(dir.file("dated.docx"), WordSaveAsArgs{})) << word->lastError();
+    const std::time_t after = std::time(nullptr);
+
+    OfficePackage package;
+    std::string error;
+    ASSERT_TRUE(package.readFile(dir.file("dated.docx"), &error)) << error;
+    pugi::xml_document core;
+    ASSERT_TRUE(core.load_string(package.find("docProps/core.xml")->c_str()));
+    pugi::xml_node props = core.child("cp:coreProperties");
+    for (const char* stamp : {"dcterms:created", "dcterms:modified"}) {
+        const std::string when = props.child(stamp).text().get();
+        EXPECT_TRUE(when == w3cdtfTime(before) || when == w3cdtfTime(after)) << stamp << when;
+        EXPECT_STREQ(props.child(stamp).attribute("xsi:type").value(), "dcterms:W3CDTF");
+    }
+    EXPECT_STREQ(props.child("dc:title").text().get(), "非金属超声波探伤仪检测报告");
+    if (const std::string user = officeUserName(); !user.empty()) {
+        EXPECT_EQ(props.child("dc:creator").text().get(), user);
+        EXPECT_EQ(props.child("cp:lastModifiedBy").text().get(), user);
+    }
+    const std::string app = *package.find("docProps/app.xml");
+    EXPECT_NE(app.find("<Application>Vardex</Application>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<AppVersion>" + officeAppVersion() + "</AppVersion>"), std::string::npos);
+
+    // The archive's entries: DOS times, two seconds apart at most from the save.
+    int err = 0;
+    zip_t* archive = zip_open(dir.file("dated.docx").c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(archive, nullptr);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(archive, zip_uint64_t(i), 0, &st), 0);
+        EXPECT_GE(st.mtime, before - 2) << st.name;
+        EXPECT_LE(st.mtime, after + 2) << st.name;
+    }
+    zip_discard(archive);
 }

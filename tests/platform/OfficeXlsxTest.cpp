@@ -1,12 +1,15 @@
 // The .xlsx spreadsheet: what the calls leave in the written workbook, read back with
 // libzip and pugixml: the sheet's name, the cells as texts, the merged ranges.
 
+#include <cmath>
+#include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <pugixml.hpp>
 
 #include "OfficePackage.h"
+#include "OfficeProperties.h"
 #include "TempDir.h"
 #include "XlsxExcelApplication.h"
 
@@ -15,12 +18,15 @@ using namespace vardex::office;
 namespace {
 
 // The first sheet of a written workbook: its name, its cells ("A1" → text, with whether
-// the cell is a text cell) and its merged ranges.
+// the cell is a text cell and the number format it shows in) and its merged ranges; the
+// sheet's markup and the workbook's properties as they stand.
 struct WrittenSheet {
     std::string name;
     std::map<std::string, std::string> cells;
     std::map<std::string, bool> isText;
+    std::map<std::string, std::string> formats; // "" for the general format
     std::vector<std::string> merges;
+    std::string sheetXml, appXml, coreXml;
 
     explicit WrittenSheet(const std::string& path) {
         OfficePackage package;
@@ -34,9 +40,20 @@ struct WrittenSheet {
                                             pugi::parse_default | pugi::parse_ws_pcdata));
             }
         };
-        pugi::xml_document workbook, sheet, strings;
+        pugi::xml_document workbook, sheet, strings, styles;
         parse("xl/workbook.xml", workbook);
         parse("xl/worksheets/sheet1.xml", sheet);
+        parse("xl/styles.xml", styles);
+        sheetXml = *package.find("xl/worksheets/sheet1.xml");
+        appXml = *package.find("docProps/app.xml");
+        coreXml = *package.find("docProps/core.xml");
+        // Style index → number format: the workbook's own formats by id, 0 the general one.
+        std::map<int, std::string> codes{{0, ""}, {1, "0"}, {2, "0.00"}};
+        for (pugi::xml_node f : styles.child("styleSheet").child("numFmts").children("numFmt"))
+            codes[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
+        std::vector<std::string> styleFormats;
+        for (pugi::xml_node xf : styles.child("styleSheet").child("cellXfs").children("xf"))
+            styleFormats.push_back(codes[xf.attribute("numFmtId").as_int()]);
         name = workbook.child("workbook").child("sheets").child("sheet").attribute("name").value();
         std::vector<std::string> shared;
         if (package.find("xl/sharedStrings.xml")) {
@@ -50,6 +67,7 @@ struct WrittenSheet {
                 if (!c.child("v") && !c.child("is"))
                     continue; // a blank cell of a merged range
                 isText[ref] = type == "s" || type == "inlineStr" || type == "str";
+                formats[ref] = styleFormats.at(std::size_t(c.attribute("s").as_int()));
                 if (type == "s")
                     cells[ref] = shared.at(std::size_t(c.child("v").text().as_int()));
                 else if (type == "inlineStr")
@@ -100,6 +118,74 @@ TEST(OfficeXlsx, RenamedSheetWithTextCellsAndMergedLines) {
         EXPECT_TRUE(text) << ref;
 }
 
+// Numbers are number cells in the format their range was given, before or after the value
+// was set; a cell's own format wins over its column's; texts stay texts.
+TEST(OfficeXlsx, NumbersAreNumberCellsInTheirFormats) {
+    TempDir dir;
+    Workbook w;
+    ASSERT_TRUE(w.cells->item(2, 2)->resize(3, 1)->setNumberFormat("0.00"));
+    for (int r = 1; r <= 4; ++r)
+        ASSERT_TRUE(w.cells->setItem(r, 2, 0.25 * r));
+    ASSERT_TRUE(w.cells->setItem(1, 3, 4.0133781));
+    ASSERT_TRUE(w.cells->item(1, 3)->setNumberFormat("0.000"));
+    ASSERT_TRUE(w.cells->setItem(4, 2, 3.4028235e38));
+    ASSERT_TRUE(w.cells->item(4, 2)->setNumberFormat("0.00E+00"));
+    ASSERT_TRUE(w.cells->setItem(1, 1, "001"));
+    ASSERT_TRUE(w.cells->setItem(2, 1, "--"));
+    ASSERT_TRUE(w.book->saveAs(dir.file("n.xlsx"))) << w.excel->lastError();
+
+    WrittenSheet s(dir.file("n.xlsx"));
+    EXPECT_EQ(s.cells, (std::map<std::string, std::string>{{"A1", "001"},
+                                                           {"A2", "--"},
+                                                           {"B1", "0.25"},
+                                                           {"B2", "0.5"},
+                                                           {"B3", "0.75"},
+                                                           {"B4", "3.4028235E+38"},
+                                                           {"C1", "4.0133781"}}));
+    EXPECT_EQ(s.isText, (std::map<std::string, bool>{{"A1", true},
+                                                     {"A2", true},
+                                                     {"B1", false},
+                                                     {"B2", false},
+                                                     {"B3", false},
+                                                     {"B4", false},
+                                                     {"C1", false}}));
+    EXPECT_EQ(s.formats, (std::map<std::string, std::string>{{"A1", ""},
+                                                             {"A2", ""},
+                                                             {"B1", ""},
+                                                             {"B2", "0.00"},
+                                                             {"B3", "0.00"},
+                                                             {"B4", "0.00E+00"},
+                                                             {"C1", "0.000"}}));
+    // Nothing hides the spreadsheet's own checks of the cells.
+    EXPECT_EQ(s.sheetXml.find("ignoredError"), std::string::npos);
+}
+
+// The workbook names this program and its version as the application, the user as its
+// creator, and the time it was written.
+TEST(OfficeXlsx, TheWorkbookSaysWhoWroteItAndWhen) {
+    TempDir dir;
+    Workbook w;
+    ASSERT_TRUE(w.cells->setItem(1, 1, "x"));
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(w.book->saveAs(dir.file("p.xlsx"))) << w.excel->lastError();
+    const std::time_t after = std::time(nullptr);
+
+    WrittenSheet s(dir.file("p.xlsx"));
+    EXPECT_NE(s.appXml.find("<Application>Vardex</Application>"), std::string::npos) << s.appXml;
+    EXPECT_NE(s.appXml.find("<AppVersion>" + officeAppVersion() + "</AppVersion>"),
+              std::string::npos)
+        << s.appXml;
+    const std::string user = officeUserName();
+    if (!user.empty()) {
+        EXPECT_NE(s.coreXml.find("<dc:creator>" + user + "</dc:creator>"), std::string::npos)
+            << s.coreXml;
+    }
+    const std::size_t at = s.coreXml.find("<dcterms:modified");
+    ASSERT_NE(at, std::string::npos);
+    const std::string stamp = s.coreXml.substr(s.coreXml.find('>', at) + 1, 20);
+    EXPECT_TRUE(stamp == w3cdtfTime(before) || stamp == w3cdtfTime(after)) << stamp;
+}
+
 TEST(OfficeXlsx, MergingKeepsTheTopLeftTextAndJoinsOverlappingRanges) {
     TempDir dir;
     Workbook w;
@@ -141,13 +227,21 @@ TEST(OfficeXlsx, FailuresSayWhy) {
     EXPECT_FALSE(w.cells->item(1048576, 1)->resize(2, 1));
     EXPECT_FALSE(w.cells->item(1, 1)->resize(0, 4));
 
+    EXPECT_FALSE(w.cells->setItem(1, 1, std::nan("")));
+    EXPECT_FALSE(w.cells->setItem(1, 1, HUGE_VAL));
+    EXPECT_FALSE(w.cells->item(1, 1)->setNumberFormat(""));
+    EXPECT_FALSE(w.cells->setNumberFormat("0.00")) << "every cell of the sheet";
+    EXPECT_TRUE(w.cells->item(1, 1)->resize(32767, 7)->setNumberFormat("0.00"));
+
     EXPECT_FALSE(w.book->saveAs(dir.file("no/such/folder/x.xlsx")));
     EXPECT_FALSE(w.excel->lastError().empty());
+    EXPECT_EQ(w.excel->lastErrorKind(), vardex::WriteFailure::CannotCreate);
 
     const std::string target = dir.file("open.xlsx");
     std::ofstream(target) << "kept";
     std::ofstream(dir.file(".~lock.open.xlsx#")) << "李工,lab,李工,18.12.2024 10:00,file:///x;";
     EXPECT_FALSE(w.book->saveAs(target));
+    EXPECT_EQ(w.excel->lastErrorKind(), vardex::WriteFailure::Locked);
     EXPECT_NE(w.excel->lastError().find("李工 (lab)"), std::string::npos) << w.excel->lastError();
     EXPECT_EQ(TempDir::read(target).size(), 4u);
 }

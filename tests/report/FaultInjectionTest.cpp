@@ -31,7 +31,6 @@
 #include "CsvExport.h"
 #include "DocxWordApplication.h"
 #include "ExcelSheetExport.h"
-#include "OfficeExportResult.h"
 #include "RawFile.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
@@ -41,6 +40,7 @@
 #include "WaveText.h"
 #include "WaveTrain.h"
 #include "WordReportExport.h"
+#include "WriteResult.h"
 #include "XlsxExcelApplication.h"
 
 using namespace vardex;
@@ -139,8 +139,12 @@ protected:
                  error = saved.message;
                  return saved.ok();
              }},
-            {"CSV", [&p](const std::string& path,
-                         std::string& error) { return exportCsv(p, path, &error); }},
+            {"CSV",
+             [&p](const std::string& path, std::string& error) {
+                 const WriteResult saved = exportCsv(p, path);
+                 error = saved.message;
+                 return saved.ok();
+             }},
             {"print settings",
              [](const std::string& path, std::string& error) {
                  CIniFile ini;
@@ -190,8 +194,7 @@ protected:
             {"Word document",
              [this, templatePath](const std::string& path, std::string& error) {
                  auto word = office::createDocxWordApplication();
-                 const OfficeExportResult r =
-                     exportWordReport(doc, word.get(), {templatePath, path});
+                 const WriteResult r = exportWordReport(doc, word.get(), {templatePath, path});
                  error = r.message;
                  return r.ok();
              },
@@ -199,7 +202,7 @@ protected:
             {"Excel workbook",
              [this](const std::string& path, std::string& error) {
                  auto excel = office::createXlsxExcelApplication();
-                 const OfficeExportResult r = exportExcelSheet(doc, excel.get(), path);
+                 const WriteResult r = exportExcelSheet(doc, excel.get(), path);
                  error = r.message;
                  return r.ok();
              }},

@@ -54,7 +54,8 @@ TEST(PrintParamDlg, OpensWithTheFilesValuesAndSwitches) {
                                {"起始页码", "3"},
                                {"检测单位", "某检测中心"},
                                {"检测单位地址", "文一路1号"},
-                               {"设计强度", "C30"}});
+                               {"设计强度", "C30"},
+                               {"打印桩身完整性分析", "0"}});
     CPrintParamDlg dlg(PrintSettings::inFolder(dir.path()));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("打印参数设置"));
     EXPECT_EQ(at<QLineEdit>(dlg, 1042)->text(), QStringLiteral("某检测中心"));
@@ -67,6 +68,7 @@ TEST(PrintParamDlg, OpensWithTheFilesValuesAndSwitches) {
     EXPECT_EQ(at<QComboBox>(dlg, 1101)->currentIndex(), -1); // 9 lies outside the list
     EXPECT_EQ(at<QComboBox>(dlg, 1102)->currentText(), QStringLiteral("顶部居左"));
     EXPECT_EQ(at<QLineEdit>(dlg, 1087)->text(), QStringLiteral("3"));
+    EXPECT_FALSE(at<QCheckBox>(dlg, 1119)->isChecked()); // 打印桩身完整性分析
     // 打印页眉 off: its three controls (and the spin) are disabled; the footer's are not.
     for (int id : {1115, 1083, 1084, 1116})
         EXPECT_FALSE(dlg.control(id)->isEnabled()) << id;
@@ -88,6 +90,7 @@ TEST(PrintParamDlg, OkWritesTheWholeFileInOrder) {
     EXPECT_EQ(at<QComboBox>(dlg, 1115)->currentIndex(), -1);
     EXPECT_TRUE(dlg.control(1116)->isEnabled());
     EXPECT_EQ(at<QLineEdit>(dlg, 1087)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(at<QCheckBox>(dlg, 1119)->isChecked()); // the pile's pages print by default
     at<QCheckBox>(dlg, 1034)->click();
     at<DialogSpinButton>(dlg, 1084)->setPosition(15);
     EXPECT_EQ(at<QLineEdit>(dlg, 1083)->text(), QStringLiteral("1.5"));
@@ -111,11 +114,12 @@ TEST(PrintParamDlg, OkWritesTheWholeFileInOrder) {
               "检测日期=\r\n检测单位=A\r\n检测单位地址=B\r\n邮政编码=\r\n电话传真=\r\n"
               "电子信箱=\r\n试块名称=\r\n施工日期=\r\n检测依据=\r\n检测仪器=\r\n"
               "设计强度=C60\r\n仪器编号=\r\n报告日期=\r\n施工单位=\r\n委托编号=\r\n"
-              "监理单位=\r\n委托日期=\r\n");
+              "监理单位=\r\n委托日期=\r\n打印桩身完整性分析=1\r\n");
     // What was written opens again as it was typed.
     CPrintParamDlg again(PrintSettings::inFolder(dir.path()));
     EXPECT_EQ(at<QComboBox>(again, 1101)->currentText(), QStringLiteral("第1页"));
     EXPECT_TRUE(at<QCheckBox>(again, 1118)->isChecked());
+    EXPECT_TRUE(at<QCheckBox>(again, 1119)->isChecked());
     EXPECT_EQ(at<QLineEdit>(again, 1087)->text(), QStringLiteral("5"));
     EXPECT_EQ(at<DialogSpinButton>(again, 1088)->position(), 5);
     EXPECT_EQ(at<QLineEdit>(again, 1042)->text(), QStringLiteral("A"));

@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "CVardexDoc.h"
 #include "ProfileBuilder.h"
+#include "QPainterPageCanvas.h"
 #include "RawFile.h"
 #include "RecordingPageCanvas.h"
 #include "ReportRenderer.h"
@@ -363,6 +367,40 @@ TEST(ReportPages, AbnormalCellsMarkOnlyTheValueBelowItsCriticalValue) {
     EXPECT_EQ(*(at + 4), "4.000");   // velocity at its critical value: no mark
     EXPECT_EQ(*(at + 5), "0.00");    // PSD
     EXPECT_EQ(c.findText("* 40.00")->font, (CanvasFont{"宋体", 11}));
+}
+
+// Values too long for a cell (FLT_MAX with two decimals is 39 digits) print in a short
+// exponent form that fits it, in the abnormal table (its mark included) and in the point
+// table: measured in the report's own fonts, every cell's text stays inside its cell.
+TEST(ReportPages, HugeValuesFitTheirCells) {
+    Report r;
+    r.load(30, 30);
+    CProfile* p = r.doc.currentProfile();
+    const float huge[] = {FLT_MAX, -FLT_MAX, 1e38f, -1e38f};
+    for (int i = 0; i < 8; ++i) {
+        MeasPoint* m = p->editablePoint(i);
+        m->position = huge[i % 4];
+        m->soundTime = huge[(i + 1) % 4];
+        m->amplitude = huge[(i + 2) % 4];
+    }
+    p->recompute();
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(23622); // 600 dpi, a printer's
+    device.setDotsPerMeterY(23622);
+    QPainter painter(&device);
+    QPainterPageCanvas measure(painter);
+    int cells = 0;
+    for (int page : {3, 4}) {
+        for (const CanvasItem& i : r.page(page).items) {
+            if (i.kind != CanvasItem::Centred || i.text.empty())
+                continue;
+            measure.font(i.font.face, i.font.pt);
+            EXPECT_LE(measure.textWidth(i.text), i.x2 - i.x1) << "page " << page << ": " << i.text;
+            cells += i.text.find("e+38") != std::string::npos;
+        }
+    }
+    EXPECT_GT(cells, 20) << "the huge values are there, in their short form";
+    EXPECT_TRUE(r.page(3).findText("* -3.40e+38")) << "marked, and still within its cell";
 }
 
 TEST(ReportPages, DataRowsFlowOverPages) {

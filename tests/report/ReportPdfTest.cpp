@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
+#include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +145,24 @@ TEST(ReportPdf, PreviewShowsEveryPageAndTheSettingsOfTheMoment) {
     const std::string text = run("pdftotext -enc UTF-8 -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("新页眉"), std::string::npos);
     EXPECT_EQ(text.find("旧页眉"), std::string::npos);
+}
+
+// The report is laid out for portrait A4: nothing in the preview turns the page.
+TEST(ReportPdf, PreviewOffersNoLandscape) {
+    Fixture f(20);
+    QPrinter device(QPrinter::HighResolution);
+    CReportPrinter::preparePrinter(device);
+    CReportPrinter printer(f.doc, f.settings(), nullptr, &device);
+    std::unique_ptr<QPrintPreviewDialog> preview = printer.createPreview();
+    preview->show();
+    int greyed = 0;
+    for (QAction* action : preview->findChildren<QAction*>()) {
+        if (!action->isEnabled())
+            ++greyed;
+        else if (action->isCheckable())
+            action->trigger(); // fit, orientation and page modes
+    }
+    EXPECT_EQ(device.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_GE(greyed, 1);
+    preview->close();
 }

@@ -19,7 +19,7 @@ TEST(WordExportLibreOffice, TheReportReadsBackWithItsLinesAndTable) {
     WordReportFiles files = defaultWordReportFiles();
     files.targetPath = dir.file("report.docx");
     auto word = office::createDocxWordApplication();
-    OfficeExportResult result = exportWordReport(sample.doc, word.get(), files);
+    WriteResult result = exportWordReport(sample.doc, word.get(), files);
     ASSERT_TRUE(result.ok()) << result.message;
 
     std::string why;

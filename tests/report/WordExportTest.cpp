@@ -1,6 +1,10 @@
 // The Word report as a call sequence: the calls, their order and arguments, every typed
-// line and every cell text, recorded by the fake; and how a failed call ends the export.
+// line and every cell text, recorded by the fake; the document saved under the report's name
+// only once it is complete; and how a failed call ends the export, with the kind of failure.
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,12 +28,14 @@ std::vector<std::string> opening() {
         "Documents.Open(\"/opt/vardex/检测报告.docx\", false, false, false, \"\", \"\", false, "
         "\"\", \"\", true, true, true)",
         "ActiveDocument",
-        "ActiveDocument.SaveAs(\"/tmp/Corvane非金属超声波探伤仪检测报告.docx\", 0, 0, \"\", 1, "
-        "\"\", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
         "Selection",
         "ActiveDocument.Tables",
     };
 }
+
+const std::string kSaveAs =
+    "ActiveDocument.SaveAs(\"/tmp/Corvane非金属超声波探伤仪检测报告.docx\", 0, 0, \"\", 1, "
+    "\"\", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)";
 
 std::vector<std::string> typedLines() {
     return {
@@ -66,20 +72,20 @@ TEST(WordExport, ThreePointsGiveEightLinesAndATableOfFourRows) {
     OfficeRecorder rec;
     RecordedWordApplication word(rec);
 
-    OfficeExportResult result = exportWordReport(sample.doc, &word, kFiles);
+    WriteResult result = exportWordReport(sample.doc, &word, kFiles);
 
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_EQ(result.path, kFiles.targetPath);
     std::vector<std::string> expected = opening();
     append(expected, typedLines());
-    append(expected,
-           {"Selection.Range", "Tables.Add(Selection.Range, 4, 6, 1, 2)", "Tables.Item(1)"});
+    append(expected, {"Selection.Range", "Tables.Add(Selection.Range, 4, 6, 1, 2)",
+                      "Tables.Item(1)", "Rows(1).HeadingFormat = true"});
     append(expected, cellLines(1, kHeader));
     append(expected, cellLines(2, {"001", "0.50", "100.00", "95.50", "4.000", "0.00"}));
     // 声速 400 / 102.5; PSD (102.5 − 100)² / 0.25.
     append(expected, cellLines(3, {"002", "0.75", "102.50", "90.25", "3.902", "25.00"}));
     append(expected, cellLines(4, {"003", "1.00", "0.00", "0.00", "0.000", "0.00"}));
-    expected.push_back("ActiveDocument.Save()");
+    expected.push_back(kSaveAs);
     EXPECT_THAT(rec.calls, ElementsAreArray(expected));
 }
 
@@ -92,10 +98,10 @@ TEST(WordExport, NoPointsGiveTheLinesAndAHeaderRowOnly) {
 
     std::vector<std::string> expected = opening();
     append(expected, typedLines());
-    append(expected,
-           {"Selection.Range", "Tables.Add(Selection.Range, 1, 6, 1, 2)", "Tables.Item(1)"});
+    append(expected, {"Selection.Range", "Tables.Add(Selection.Range, 1, 6, 1, 2)",
+                      "Tables.Item(1)", "Rows(1).HeadingFormat = true"});
     append(expected, cellLines(1, kHeader));
-    expected.push_back("ActiveDocument.Save()");
+    expected.push_back(kSaveAs);
     EXPECT_THAT(rec.calls, ElementsAreArray(expected));
 }
 
@@ -107,40 +113,70 @@ TEST(WordExport, WithoutAProfileTheTemplateIsOnlySavedUnderTheReportName) {
     ASSERT_TRUE(exportWordReport(empty, &word, kFiles).ok());
 
     std::vector<std::string> expected = opening();
-    expected.push_back("ActiveDocument.Save()");
+    expected.push_back(kSaveAs);
     EXPECT_THAT(rec.calls, ElementsAreArray(expected));
+}
+
+// Values too long for the table's cells take the short exponent form (the PSD beside a huge
+// sound time too); a value that is not a finite number shows as "--".
+TEST(WordExport, HugeAndDamagedValuesStayInTheirCells) {
+    DocWithProfile sample(sampleProfile({{100.0f, 95.5f, 40.5f}, {FLT_MAX, std::nanf(""), 1.0f}}));
+    OfficeRecorder rec;
+    RecordedWordApplication word(rec);
+
+    ASSERT_TRUE(exportWordReport(sample.doc, &word, kFiles).ok());
+
+    const std::vector<std::string> row =
+        cellLines(3, {"002", "0.75", "3.40e+38", "--", "0.000", "3.40e+38"});
+    for (const std::string& call : row)
+        EXPECT_NE(std::find(rec.calls.begin(), rec.calls.end(), call), rec.calls.end()) << call;
 }
 
 TEST(WordExport, NoWordApplicationIsReportedWithItsMessage) {
     DocWithProfile sample(sampleProfile());
-    OfficeExportResult r = exportWordReport(sample.doc, nullptr, kFiles);
-    EXPECT_EQ(r.status, OfficeExportResult::Status::NoService);
+    WriteResult r = exportWordReport(sample.doc, nullptr, kFiles);
+    EXPECT_EQ(r.kind, WriteFailure::NoService);
     EXPECT_EQ(r.message, "创建Word2000服务失败!");
 }
 
-TEST(WordExport, AFailedCallEndsTheExportThereWithWordsReason) {
+TEST(WordExport, AFailedCallEndsTheExportThereWithWordsReasonAndItsKind) {
     struct Case {
         const char* failing;  // the recorded call that fails
+        WriteFailure told;    // what the office program says it was
         const char* reported; // the call the result names
+        WriteFailure kind;    // and the kind of the result
     };
-    for (Case c :
-         {Case{"Documents.Open", "Documents.Open"},
-          Case{"ActiveDocument.SaveAs", "ActiveDocument.SaveAs"},
-          Case{"Selection.TypeText(\"采样长度", "Selection.TypeText"},
-          Case{"Tables.Add", "Tables.Add"}, Case{"Tables.Item", "Tables.Item"},
-          Case{"Cell(3, 2)", "Table.Cell"}, Case{"ActiveDocument.Save()", "ActiveDocument.Save"}}) {
+    constexpr WriteFailure kCall = WriteFailure::CallFailed;
+    for (Case c : {
+             Case{"Documents.Open", kCall, "Documents.Open", WriteFailure::BadTemplate},
+             Case{"Selection.TypeText(\"采样长度", kCall, "Selection.TypeText", kCall},
+             Case{"Tables.Add", kCall, "Tables.Add", kCall},
+             Case{"Tables.Item", kCall, "Tables.Item", kCall},
+             Case{"Rows(1).HeadingFormat", kCall, "Rows.HeadingFormat", kCall},
+             Case{"Cell(3, 2)", kCall, "Table.Cell", kCall},
+             Case{"ActiveDocument.SaveAs", kCall, "ActiveDocument.SaveAs",
+                  WriteFailure::WriteFailed},
+             Case{"ActiveDocument.SaveAs", WriteFailure::Locked, "ActiveDocument.SaveAs",
+                  WriteFailure::Locked},
+             Case{"ActiveDocument.SaveAs", WriteFailure::DiskFull, "ActiveDocument.SaveAs",
+                  WriteFailure::DiskFull},
+         }) {
         SCOPED_TRACE(c.failing);
         DocWithProfile sample(sampleProfile());
         OfficeRecorder rec;
-        rec.failWhen(c.failing, "找不到文件");
+        rec.failWhen(c.failing, "找不到文件", c.told);
         RecordedWordApplication word(rec);
 
-        OfficeExportResult r = exportWordReport(sample.doc, &word, kFiles);
+        WriteResult r = exportWordReport(sample.doc, &word, kFiles);
 
-        EXPECT_EQ(r.status, OfficeExportResult::Status::CallFailed);
+        EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.failedCall, c.reported);
         EXPECT_EQ(r.message, "找不到文件");
+        EXPECT_EQ(r.path, kFiles.targetPath);
         ASSERT_FALSE(rec.calls.empty());
         EXPECT_EQ(rec.calls.back().rfind(c.failing, 0), 0u) << "a call was made after the failure";
+        // Nothing is saved before the document is complete.
+        for (std::size_t i = 0; i + 1 < rec.calls.size(); ++i)
+            EXPECT_EQ(rec.calls[i].find("Save"), std::string::npos) << rec.calls[i];
     }
 }

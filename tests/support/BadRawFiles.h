@@ -43,9 +43,6 @@ struct BadRawFile {
     bool notRaw() const { return refused && place != Place::Missing && place != Place::Unreadable; }
 };
 
-// Offsets in the file: the header's point count, and in a record its label and wave delay.
-constexpr std::size_t kPointCountAt = 188;
-
 // 12 points in 4 rows of 3, or in one column (a pile, whose PSD is computed).
 inline CProfile smallGridTest(int columns = 3) {
     SimulationOptions o;
@@ -127,7 +124,7 @@ inline std::vector<std::uint8_t> everyText(const std::string& fill, bool withNul
 
 inline std::vector<std::uint8_t> withPointCount(std::vector<std::uint8_t> bytes, int count) {
     const std::int16_t c = static_cast<std::int16_t>(count);
-    std::memcpy(&bytes[kPointCountAt], &c, 2);
+    std::memcpy(&bytes[kPointCountOffset], &c, 2);
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 // input was blocked while it was made. failWhen makes the first call whose line begins
 // with a given text fail with a given reason, as the office program would report it.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,11 @@ public:
     std::vector<std::string> calls;
     std::vector<bool> blocked;
 
-    void failWhen(std::string callPrefix, std::string reason = "调用失败") {
+    void failWhen(std::string callPrefix, std::string reason = "调用失败",
+                  WriteFailure kind = WriteFailure::CallFailed) {
         m_failPrefix = std::move(callPrefix);
         m_failReason = std::move(reason);
+        m_failKind = kind;
     }
 
     // Records call; false when it is the one to fail.
@@ -34,6 +37,7 @@ public:
         if (fail) {
             m_failPrefix.clear();
             lastError = m_failReason;
+            lastKind = m_failKind;
         }
         return !fail;
     }
@@ -46,10 +50,18 @@ public:
     }
     static const char* flag(bool b) { return b ? "true" : "false"; }
 
+    static std::string number(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", v);
+        return text;
+    }
+
     std::string lastError;
+    WriteFailure lastKind = WriteFailure::CallFailed;
 
 private:
     std::string m_failPrefix, m_failReason;
+    WriteFailure m_failKind = WriteFailure::CallFailed;
 };
 
 // --- Word ---------------------------------------------------------------------------------
@@ -86,6 +98,10 @@ public:
     std::shared_ptr<office::WordCell> cell(int row, int column) override {
         return std::make_shared<RecordedWordCell>(m_r, "Cell(" + std::to_string(row) + ", " +
                                                            std::to_string(column) + ")");
+    }
+    bool setHeadingFormat(int row, bool heading) override {
+        return m_r.record("Rows(" + std::to_string(row) +
+                          ").HeadingFormat = " + OfficeRecorder::flag(heading));
     }
 
 private:
@@ -203,6 +219,7 @@ public:
         return std::make_shared<RecordedWordSelection>(m_r);
     }
     std::string lastError() const override { return m_r.lastError; }
+    WriteFailure lastErrorKind() const override { return m_r.lastKind; }
 
 private:
     OfficeRecorder& m_r;
@@ -216,6 +233,13 @@ public:
     bool setItem(int row, int column, const std::string& text) override {
         return m_r.record(m_name + ".Item(" + std::to_string(row) + ", " + std::to_string(column) +
                           ") = " + OfficeRecorder::quoted(text));
+    }
+    bool setItem(int row, int column, double value) override {
+        return m_r.record(m_name + ".Item(" + std::to_string(row) + ", " + std::to_string(column) +
+                          ") = " + OfficeRecorder::number(value));
+    }
+    bool setNumberFormat(const std::string& format) override {
+        return m_r.record(m_name + ".NumberFormat = " + OfficeRecorder::quoted(format));
     }
     std::shared_ptr<office::ExcelRange> item(int row, int column) override {
         return std::make_shared<RecordedExcelRange>(m_r, m_name + ".Item(" + std::to_string(row) +
@@ -304,6 +328,7 @@ public:
         return std::make_shared<RecordedExcelWorksheets>(m_r);
     }
     std::string lastError() const override { return m_r.lastError; }
+    WriteFailure lastErrorKind() const override { return m_r.lastKind; }
 
 private:
     OfficeRecorder& m_r;

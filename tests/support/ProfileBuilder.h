@@ -10,7 +10,6 @@
 
 #include "CProfile.h"
 #include "RawFile.h"
-#include "ViewRefresher.h"
 
 namespace vardex::fixtures {
 
@@ -67,22 +66,5 @@ inline std::vector<std::uint8_t> distinctiveFileImage(int n) {
     }
     return bytes;
 }
-
-// Records every refresh request in order, as names.
-class RecordingRefresher : public ViewRefresher {
-public:
-    std::vector<std::string> calls;
-    void refreshFields() override { calls.push_back("refreshFields"); }
-    void refreshCurrentPoint() override { calls.push_back("refreshCurrentPoint"); }
-    void listDataFiles(const std::string& path) override {
-        calls.push_back("listDataFiles " + path);
-    }
-    void rebuildTable() override { calls.push_back("rebuildTable"); }
-    void fillTable() override { calls.push_back("fillTable"); }
-    void refreshCurrentRows() override { calls.push_back("refreshCurrentRows"); }
-    void redrawSingleWave() override { calls.push_back("redrawSingleWave"); }
-    void repaintWavePage() override { calls.push_back("repaintWavePage"); }
-    void modifiedChanged(bool m) override { calls.push_back(m ? "modified" : "unmodified"); }
-};
 
 } // namespace vardex::fixtures

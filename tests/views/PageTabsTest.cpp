@@ -1,5 +1,5 @@
 // The page tabs: hit-testing and scroll limits, pages and labels, activation by click and by
-// letter with the two notifications, the document's notice after every press, the layout.
+// letter with the two notifications, the press signal after every press, the layout.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,6 @@
 #include <QWidget>
 
 #include "CPageTabs.h"
-#include "CVardexDoc.h"
-#include "ProfileBuilder.h"
 
 using namespace vardex;
 
@@ -39,8 +37,6 @@ TEST(PageTabs, HitTestingAndScrollLimits) {
 namespace {
 
 struct Pane {
-    fixtures::RecordingRefresher views;
-    CVardexDoc doc;
     QWidget host;
     QWidget* wave;
     QWidget* chart;
@@ -56,8 +52,7 @@ struct Pane {
         chart->hide();
         button = new QWidget(&host);
         button->setProperty("controlId", 1);
-        doc.setViewRefresher(&views);
-        tabs = new CPageTabs(&host, QColor(212, 208, 200), &doc);
+        tabs = new CPageTabs(&host, QColor(212, 208, 200));
     }
     // A strip x inside tab k, right of its label, where no other tab reaches.
     int insideTab(int k) {
@@ -100,12 +95,13 @@ TEST(PageTabs, PagesLabelsAndLayout) {
 }
 
 // A click on the other tab switches, with the notification before and after; a click on the
-// active tab changes nothing; every press tells the document, which repaints the wave page.
+// active tab changes nothing; every press is announced (the host repaints the wave page).
 TEST(PageTabs, ActivationByClick) {
     Pane pane;
     pane.host.show();
     QSignalSpy before(pane.tabs, &CPageTabs::aboutToSwitch);
     QSignalSpy after(pane.tabs, &CPageTabs::switched);
+    QSignalSpy pressed(pane.tabs, &CPageTabs::tabsPressed);
 
     pane.click(pane.insideTab(1));
     EXPECT_EQ(pane.tabs->activePage(), pane.chart);
@@ -120,7 +116,7 @@ TEST(PageTabs, ActivationByClick) {
     pane.click(pane.tabs->width() - 2); // beyond the tabs
     EXPECT_EQ(pane.tabs->activePage(), pane.chart);
     EXPECT_EQ(before.size(), 1);
-    EXPECT_EQ(pane.views.calls, std::vector<std::string>(3, "repaintWavePage"));
+    EXPECT_EQ(pressed.size(), 3);
 
     pane.tabs->activate(nullptr);
     pane.tabs->activate(pane.button);
@@ -133,6 +129,7 @@ TEST(PageTabs, ActivationByClick) {
 TEST(PageTabs, ScrollingTheTabs) {
     Pane pane;
     pane.host.show();
+    QSignalSpy pressed(pane.tabs, &CPageTabs::tabsPressed);
     const int total = pane.tabs->totalTabWidth();
     ASSERT_GT(total, 32);
     pane.tabs->scrollTabs(true); // left arrow at the start: stays
@@ -155,7 +152,7 @@ TEST(PageTabs, ScrollingTheTabs) {
     EXPECT_EQ(pane.tabs->scrollOffset(), expected);
     QTest::mouseClick(pane.tabs, Qt::LeftButton, {}, QPoint(3, 5));
     EXPECT_EQ(pane.tabs->scrollOffset(), expected + 16);
-    EXPECT_TRUE(pane.views.calls.empty()) << "the scroll bar is not a press on the tabs";
+    EXPECT_EQ(pressed.size(), 0) << "the scroll bar is not a press on the tabs";
 }
 
 TEST(PageTabs, ActivationByTypedLetter) {

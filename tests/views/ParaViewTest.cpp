@@ -1,6 +1,6 @@
-// The parameter panel on a loaded document whose refresh requests come back to the panel
-// as the main frame routes them: formats, editable states by mode, typed values, the
-// date, the file list, the read-outs and the analysis area's buttons.
+// The parameter panel on a loaded document, following the document's notices: formats,
+// editable states by mode, typed values, the date, the file list, the read-outs and the
+// analysis area's buttons.
 
 #include <cmath>
 
@@ -33,32 +33,6 @@ using namespace vardex::paraview;
 
 namespace {
 
-// Routes the data layer's requests to the panel, as the frame does, and records them.
-class PanelRouter : public fixtures::RecordingRefresher {
-public:
-    CParaView* panel = nullptr;
-    void refreshFields() override {
-        RecordingRefresher::refreshFields();
-        if (panel)
-            panel->refreshFields();
-    }
-    void refreshCurrentPoint() override {
-        RecordingRefresher::refreshCurrentPoint();
-        if (panel)
-            panel->refreshCurrentPoint();
-    }
-    void listDataFiles(const std::string& path) override {
-        RecordingRefresher::listDataFiles(path);
-        if (panel)
-            panel->listDataFiles(QString::fromStdString(path));
-    }
-    void redrawSingleWave() override {
-        RecordingRefresher::redrawSingleWave();
-        if (panel)
-            panel->singleWave()->redraw();
-    }
-};
-
 struct TestFile {
     int points = 25;
     int columns = 1;
@@ -70,14 +44,10 @@ struct TestFile {
 
 struct Panel {
     TempDir dir;
-    PanelRouter views;
-    CVardexDoc doc{&views};
+    CVardexDoc doc;
     CParaView panel{doc};
 
-    Panel() {
-        views.panel = &panel;
-        panel.resize(360, 700);
-    }
+    Panel() { panel.resize(360, 700); }
     std::string write(const TestFile& f, const std::string& name = "pile.CS") {
         std::vector<float> velocities(std::size_t(f.points), 4.0f);
         if (velocities.size() > 3)
@@ -458,7 +428,7 @@ TEST(ParaViewTest, FileListShowsTheFoldersRawFilesSortedByName) {
     });
     t.list()->setCurrentRow(2);
     EXPECT_EQ(picked, QStringList{QString::fromStdString(t.dir.file("C.Cs"))});
-    EXPECT_EQ(t.doc.dataPaths()[0], t.dir.file("C.Cs"));
+    EXPECT_EQ(t.doc.currentPath(), t.dir.file("C.Cs"));
     EXPECT_EQ(t.list()->count(), 3); // the list stays
     EXPECT_EQ(t.list()->currentRow(), 2);
 
@@ -470,7 +440,6 @@ TEST(ParaViewTest, FileListShowsTheFoldersRawFilesSortedByName) {
 
     // A folder without raw files: an empty list, the fields as they were.
     TempDir empty;
-    t.views.calls.clear();
     t.panel.listDataFiles(QString::fromStdString(empty.file("x.CS")));
     EXPECT_EQ(t.list()->count(), 0);
     EXPECT_EQ(t.text(kPointCountText), QStringLiteral("共25个测点"));

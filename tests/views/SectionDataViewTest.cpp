@@ -8,12 +8,14 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <cfloat>
 #include <gtest/gtest.h>
 
 #include "CSectionDataModel.h"
 #include "CSectionDataView.h"
 #include "CVardexDoc.h"
 #include "Messages.h"
+#include "NoticeRecorder.h"
 #include "ProfileBuilder.h"
 #include "TempDir.h"
 
@@ -21,35 +23,9 @@ using namespace vardex;
 
 namespace {
 
-// Forwards the table's refresh requests to the view, as the main frame does, and records
-// every request.
-class TableRefresher : public fixtures::RecordingRefresher {
-public:
-    CSectionDataView* view = nullptr;
-    void rebuildTable() override {
-        RecordingRefresher::rebuildTable();
-        if (view)
-            view->rebuildTable();
-    }
-    void fillTable() override {
-        RecordingRefresher::fillTable();
-        if (view)
-            view->fillTable();
-    }
-    void refreshCurrentRows() override {
-        RecordingRefresher::refreshCurrentRows();
-        if (view)
-            view->refreshCurrentRows();
-    }
-    int count(const std::string& name) const {
-        return int(std::count(calls.begin(), calls.end(), name));
-    }
-};
-
 class SectionDataView : public ::testing::Test {
 protected:
-    SectionDataView() : doc(&views), view(doc) {
-        views.view = &view;
+    SectionDataView() : view(doc) {
         tester = std::make_unique<QAbstractItemModelTester>(
             view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         view.resize(700, 400);
@@ -98,7 +74,6 @@ protected:
     }
 
     TempDir dir;
-    TableRefresher views;
     CVardexDoc doc;
     CSectionDataView view;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -151,6 +126,32 @@ TEST_F(SectionDataView, RowsShowThePointsInTheirFormats) {
     EXPECT_EQ(view.model()->index(1, 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 }
 
+// A value too long for its column (a damaged file's FLT_MAX) shows in a short exponent form
+// that the column holds, as drawn in the table's font; the cell's editor starts with the
+// whole value.
+TEST_F(SectionDataView, HugeValuesShowInAShortFormThatFitsTheColumn) {
+    CProfile p = fixtures::profileWithVelocities({4.0f, 4.0f});
+    MeasPoint* m = p.editablePoint(1);
+    m->position = FLT_MAX;
+    m->soundTime = -FLT_MAX;
+    m->amplitude = 1e38f;
+    m->frequency = -1e38f;
+    ASSERT_TRUE(writeProfile(p, dir.file("huge.CS")).ok());
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("huge.CS")).loaded);
+
+    EXPECT_EQ(text(1, 2), "3.40e+38");
+    EXPECT_EQ(text(1, 4), "-3.40e+38");
+    EXPECT_EQ(text(1, 5), "1.00e+38");
+    EXPECT_EQ(text(1, 7), "-1.00e+38");
+    const QFontMetrics metrics(view.font());
+    for (int c = 2; c < 8; ++c) {
+        const QRect cell = view.visualRect(view.model()->index(1, c));
+        EXPECT_LE(metrics.horizontalAdvance(text(1, c)), cell.width() - 4)
+            << "column " << c << ": " << text(1, c).toStdString();
+    }
+    EXPECT_EQ(view.model()->index(1, 4).data(Qt::EditRole).toString().size(), 43);
+}
+
 TEST_F(SectionDataView, CellsBelowTheCriticalValueAreRed) {
     CProfile* p = open({4.0f, 4.0f, 2.5f});
     p->setJudgeMode(1); // imported critical values stay as typed
@@ -188,7 +189,6 @@ TEST_F(SectionDataView, TypedSoundTimeReachesTheSetterAndTheRefill) {
     CProfile* p = open({4, 4, 4});
     p->setJudgeMode(1);
     p->setVelocityCritical(3.0f);
-    views.calls.clear();
 
     const QModelIndex cell = view.model()->index(1, 4);
     view.setCurrentIndex(cell);
@@ -203,8 +203,6 @@ TEST_F(SectionDataView, TypedSoundTimeReachesTheSetterAndTheRefill) {
     EXPECT_EQ(text(1, 4), "500.00");
     EXPECT_EQ(text(1, 6), "2.000");
     EXPECT_EQ(background(1, 6), QColor(255, 0, 0)); // now below 3.0
-    EXPECT_GE(views.count("fillTable"), 1);
-    EXPECT_EQ(views.count("refreshCurrentPoint"), 1);
     EXPECT_TRUE(doc.isModified());
 }
 
@@ -284,11 +282,12 @@ TEST_F(SectionDataView, EntriesOutsideTheirRangeAreRefusedWithAMessage) {
 
 TEST_F(SectionDataView, LeftPressSelectsThePointRightPressKeepsIt) {
     CProfile* p = open({4, 4, 4, 4, 4});
-    views.calls.clear();
+    fixtures::NoticeRecorder told(doc);
     leftClick(cellCentre(3, 2));
     EXPECT_EQ(p->currentPoint(), 3);
     EXPECT_EQ(p->hasCurrentPoint(), 1);
-    EXPECT_EQ(views.calls, (std::vector<std::string>{"redrawSingleWave", "repaintWavePage"}));
+    EXPECT_EQ(told.texts(), std::vector<std::string>{"Selection"}) << "the other panes hear it";
+    EXPECT_EQ(view.currentIndex(), view.model()->index(3, 2)) << "the clicked cell stays";
 
     QTest::mouseClick(view.viewport(), Qt::RightButton, {}, cellCentre(1, 2));
     EXPECT_EQ(p->currentPoint(), 3);
@@ -317,14 +316,17 @@ TEST_F(SectionDataView, ContextMenuStatesFollowTheCurrentPoint) {
 TEST_F(SectionDataView, DeleteAndInsertRebuildTheRows) {
     CProfile* p = open({4, 4, 4, 3, 4});
     leftClick(cellCentre(2, 2));
+    fixtures::NoticeRecorder told(doc);
     std::unique_ptr<QMenu> menu(view.createContextMenu(nullptr));
     menu->actions()[0]->trigger(); // 删除测点
     ASSERT_EQ(view.model()->rowCount(), 4);
     EXPECT_EQ(p->pointCount(), 4);
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(text(r, 1), QString::asprintf("%03d", r + 1));
-    EXPECT_EQ(text(2, 6), "3.000");               // the former fourth point moved up
-    EXPECT_EQ(views.count("repaintWavePage"), 2); // the click, then the new point list
+    EXPECT_EQ(text(2, 6), "3.000"); // the former fourth point moved up
+    EXPECT_EQ(told.texts(), (std::vector<std::string>{"Modified true", "PointsDeleted 2+1"}))
+        << "through the document, for the other panes too";
+    EXPECT_EQ(view.currentIndex().row(), 2) << "the current point's row again";
 
     leftClick(cellCentre(3, 2)); // the last point: insertion appends a copy
     view.insertAtCurrentPoint();
@@ -334,19 +336,24 @@ TEST_F(SectionDataView, DeleteAndInsertRebuildTheRows) {
     EXPECT_TRUE(doc.isModified());
 }
 
-TEST_F(SectionDataView, RefreshCurrentRowsCoversThePointAndItsNeighbours) {
-    CProfile* p = open({4, 4, 4, 4, 4});
+// An edit's notice refills the rows it names, then the recomputation all rows once.
+TEST_F(SectionDataView, AnEditRefillsItsRowsThenEveryRowOnce) {
+    CProfile* p = open({4, 4, 4, 4, 4, 4});
     QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
     struct Case {
-        int current, first, last;
+        int first;
+        std::vector<float> times;
+        int from, to; // the rows of the first refill
     };
-    for (const Case c : {Case{0, 0, 1}, Case{2, 1, 3}, Case{4, 3, 4}}) {
-        p->selectPoint(c.current);
+    const Case cases[] = {{0, {100}, 0, 0}, {2, {110, 120, 130}, 2, 4}, {4, {140, 150, 160}, 4, 5}};
+    for (const Case& c : cases) {
         changed.clear();
-        view.refreshCurrentRows();
-        ASSERT_EQ(changed.size(), 1);
-        EXPECT_EQ(changed[0][0].toModelIndex().row(), c.first);
-        EXPECT_EQ(changed[0][1].toModelIndex().row(), c.last);
+        p->setPointSoundTimes(c.first, c.times);
+        ASSERT_EQ(changed.size(), 2) << c.first;
+        EXPECT_EQ(changed[0][0].toModelIndex().row(), c.from);
+        EXPECT_EQ(changed[0][1].toModelIndex().row(), c.to);
+        EXPECT_EQ(changed[1][0].toModelIndex().row(), 0);
+        EXPECT_EQ(changed[1][1].toModelIndex().row(), 5);
     }
 }
 
@@ -358,11 +365,17 @@ TEST_F(SectionDataView, ALoadIsOneResetAndAnEditNoReset) {
     EXPECT_EQ(view.model()->rowCount(), 3000);
     EXPECT_EQ(resets.size(), 1);
     EXPECT_EQ(inserted.size(), 0);
+    QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
     p->setPointSoundTime(10, 300.0f);
     EXPECT_EQ(resets.size(), 1);
-    // Another file of the same size needs no reset either, and shows its own values.
+    // The edited row, then every row once for the recomputation.
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[1][1].toModelIndex().row(), 2999);
+    // Another file of the same size needs no reset either: one refill shows its own values.
     std::vector<float> other(3000, 5.0f);
+    changed.clear();
     open(other, "u.CS");
     EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(text(10, 6), "5.000");
 }

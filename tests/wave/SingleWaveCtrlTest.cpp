@@ -10,10 +10,12 @@
 #include <QSlider>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "CSingleWaveCtrl.h"
 #include "CVardexDoc.h"
+#include "NoticeRecorder.h"
 #include "ProfileBuilder.h"
 #include "RawFile.h"
 #include "TempDir.h"
@@ -28,8 +30,7 @@ using Request = CSingleWaveCtrl::ScrollRequest;
 // 16 cycles over the 512 samples, sound time 70 us (column 100 at 0.4 us).
 struct Loaded {
     TempDir dir;
-    fixtures::RecordingRefresher views;
-    CVardexDoc doc{&views};
+    CVardexDoc doc;
     CSingleWaveCtrl ctrl{doc};
 
     explicit Loaded(bool withFile = true) {
@@ -50,7 +51,6 @@ struct Loaded {
         writeProfile(p, path);
         doc.OnOpenDocument(path);
         doc.currentProfile()->selectPoint(1);
-        views.calls.clear();
     }
     float soundTime() const { return doc.currentProfile()->points()[1].soundTime; }
     QWidget* client() { return ctrl.viewport(); }
@@ -66,25 +66,33 @@ TEST(SingleWaveCtrlTest, ClickPicksTheFirstArrivalInBothModes) {
         d.timeDomain = timeDomain;
         t.ctrl.setDisplay(d);
         t.ctrl.scrollRequest(Request::ThumbPosition, 20);
+        fixtures::NoticeRecorder told(t.doc);
 
         QTest::mouseClick(t.client(), Qt::LeftButton, {}, QPoint(130, 50));
         // sample 130 + 20 − 10 = 140: 0.4·140 − 1.5 + 30
         EXPECT_FLOAT_EQ(t.soundTime(), float(0.4f * 140.0 - 1.5 + 30.0));
         EXPECT_NEAR(t.doc.currentProfile()->points()[1].velocity, 280.0 / t.soundTime(), 1e-4);
         EXPECT_EQ(t.ctrl.cursorColumn(), 130);
-        // The data layer's refreshes, then the table rows around the point.
-        ASSERT_FALSE(t.views.calls.empty());
-        EXPECT_EQ(t.views.calls.back(), "refreshCurrentRows");
-        EXPECT_NE(std::find(t.views.calls.begin(), t.views.calls.end(), "refreshCurrentPoint"),
-                  t.views.calls.end());
+        // The table and the read-outs hear of the point (its time and its hand-pick mark)
+        // and of the recomputation.
+        EXPECT_EQ(told.texts(),
+                  (std::vector<std::string>{"Modified true", "PointValues 1+1 SoundTime|Marks",
+                                            "Statistics"}));
+        EXPECT_EQ(t.doc.currentProfile()->points()[1].arrivalOrigin, ArrivalOrigin::Hand);
         EXPECT_EQ(t.doc.currentProfile()->points()[0].soundTime, 68.5f); // others untouched
+        // One step of the history, named after the point.
+        EXPECT_EQ(t.doc.undoName(), "判读首波 (测点 2)");
+        ASSERT_TRUE(t.doc.undo());
+        EXPECT_FLOAT_EQ(t.soundTime(), 68.5f);
+        EXPECT_EQ(t.doc.currentProfile()->points()[1].arrivalOrigin, ArrivalOrigin::Instrument);
     }
 }
 
 TEST(SingleWaveCtrlTest, ClickWithoutATestOnlyDraws) {
     Loaded t(false);
+    fixtures::NoticeRecorder told(t.doc);
     QTest::mouseClick(t.client(), Qt::LeftButton, {}, QPoint(40, 50));
-    EXPECT_TRUE(t.views.calls.empty());
+    EXPECT_TRUE(told.notices.empty());
     EXPECT_EQ(t.ctrl.cursorColumn(), 40);
     // A right click picks nothing either.
     Loaded u;
@@ -183,4 +191,38 @@ TEST(SingleWaveCtrlTest, RedrawComputesTheSpectrumAndAnnouncesThePoint) {
     QApplication::sendEvent(t.client(), &move);
     EXPECT_EQ(t.ctrl.magnitudes()[64], 0.0f);
     EXPECT_EQ(t.ctrl.cursorColumn(), 77);
+}
+
+// The picture is drawn again whenever its point or its profile changes, and only then: a
+// change of another point leaves it as it is.
+TEST(SingleWaveCtrlTest, RedrawsWhenItsPointOrProfileChanges) {
+    Loaded t;
+    QSignalSpy shown(&t.ctrl, &CSingleWaveCtrl::currentPointShown);
+    CProfile* p = t.doc.currentProfile();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {"another point picked", [&] { t.doc.selectPoint(2); }, true},
+        {"its 声时 typed in the table",
+         [&] { t.doc.setPointValue(2, PointField::SoundTime, 90.0f); }, true},
+        {"another point's 声时", [&] { t.doc.setPointValue(0, PointField::SoundTime, 91.0f); },
+         false},
+        {"声时修正", [&] { p->setTimeCorrection(2.0f); }, true},
+        {"its wave pasted", [&] { t.doc.pasteWave(p->points()[0]); }, true},
+        {"a point inserted", [&] { t.doc.insertPoint(); }, true},
+        {"a point deleted", [&] { t.doc.deletePoint(); }, true},
+        {"a value of the statistics", [&] { p->setVelocityCritical(1.0f); }, false},
+        {"another file picked in the list", [&] { t.doc.loadFromList(t.dir.file("pile.CS")); },
+         true},
+        {"File > New", [&] { t.doc.releaseProfiles(); }, true},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        c.act();
+        EXPECT_EQ(shown.count() > 0, c.redrawn) << c.what;
+        p = t.doc.currentProfile();
+    }
 }

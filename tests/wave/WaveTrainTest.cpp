@@ -209,15 +209,22 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
     }
     ASSERT_TRUE(writeBitmapFile(32, whole, dir.file("whole.bmp")));
 
-    std::vector<int> progress;
-    const WriteResult written =
-        writeWaveTrainPicture(p, style, 32, dir.file("train.bmp"), [&](int done, int total) {
-            EXPECT_EQ(total, 20 * n);
-            progress.push_back(done);
-            return true;
-        });
-    ASSERT_TRUE(written) << written.message;
-    EXPECT_EQ(progress, (std::vector<int>{2000, 4000, 4600}));
+    // A bitmap's bands go from the bottom up, a PNG's from the top down; either way the rows
+    // written so far grow by a band.
+    for (const char* name : {"train.bmp", "train.png"}) {
+        std::vector<int> progress;
+        const WriteResult written =
+            writeWaveTrainPicture(p, style, 32, dir.file(name), [&](int done, int total) {
+                EXPECT_EQ(total, 20 * n);
+                progress.push_back(done);
+                return true;
+            });
+        ASSERT_TRUE(written) << written.message;
+        EXPECT_EQ(progress, (std::vector<int>{2000, 4000, 4600})) << name;
+    }
+    EXPECT_EQ(
+        QImage(QString::fromStdString(dir.file("train.png"))).convertToFormat(QImage::Format_RGB32),
+        whole);
     std::vector<std::uint8_t> bytes = TempDir::read(dir.file("train.bmp"));
     EXPECT_EQ(bytes.size(), 54u + 2400u * 20u * n);
     std::vector<std::uint8_t> wholeBytes = TempDir::read(dir.file("whole.bmp"));
@@ -230,12 +237,19 @@ TEST(WaveTrain, PictureIsTheWholeTrainInOnePiece) {
             break;
         }
 
-    // Cancelled half-way: no file; no points: nothing to save.
-    EXPECT_EQ(
-        writeWaveTrainPicture(p, style, 32, dir.file("stopped.bmp"), [](int, int) { return false; })
-            .kind,
-        WriteFailure::Interrupted);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("stopped.bmp")));
+    // Cancelled half-way: no file; no points: nothing to save; another picture format's name:
+    // nothing either.
+    for (const char* name : {"stopped.bmp", "stopped.png"}) {
+        EXPECT_EQ(
+            writeWaveTrainPicture(p, style, 32, dir.file(name), [](int, int) { return false; })
+                .kind,
+            WriteFailure::Interrupted);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+    }
+    const WriteResult gif = writeWaveTrainPicture(p, style, 32, dir.file("train.gif"));
+    EXPECT_FALSE(gif);
+    EXPECT_NE(gif.message.find("train.gif"), std::string::npos) << gif.message;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("train.gif")));
     CProfile empty;
     const WriteResult nothing = writeWaveTrainPicture(empty, style, 32, dir.file("empty.bmp"));
     EXPECT_FALSE(nothing);

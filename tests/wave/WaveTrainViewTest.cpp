@@ -19,6 +19,7 @@
 #include "CVardexDoc.h"
 #include "CWSView.h"
 #include "Messages.h"
+#include "NoticeRecorder.h"
 #include "ProfileBuilder.h"
 #include "RawFile.h"
 #include "TempDir.h"
@@ -40,15 +41,16 @@ public:
 // byte, which carries k.
 struct Fixture {
     TempDir dir;
-    fixtures::RecordingRefresher views;
     CVardexDoc doc;
     RecordingMessages messages;
     MessagePresenter* previous;
     std::unique_ptr<CWSView> view;
-    // What the dialogs answer: the chosen path (empty: cancelled) and yes or no.
+    // What the dialogs answer: the chosen path (empty: cancelled) and yes or no; and what the
+    // save dialog was offered last.
     QString chosenPath;
     bool yes = true;
     std::vector<QString> questions;
+    QString offeredFilter, proposed;
 
     explicit Fixture(int n) {
         CProfile p = fixtures::profileWithVelocities(std::vector<float>(n, 4.0f));
@@ -56,21 +58,24 @@ struct Fixture {
             p.editablePoint(k)->wave[0] = std::uint8_t(k);
         EXPECT_TRUE(writeProfile(p, dir.file("t.CS")).ok());
         EXPECT_TRUE(doc.OnOpenDocument(dir.file("t.CS")).loaded);
-        doc.setViewRefresher(&views);
         previous = installMessagePresenter(&messages);
         view = std::make_unique<CWSView>(doc);
-        view->setDialogs({[this](QWidget*, const QString&, const QString&) { return chosenPath; },
-                          [this](QWidget*, const QString& q) {
-                              questions.push_back(q);
-                              return yes;
-                          }});
+        view->setDialogs(
+            {[this](QWidget*, const QString& filter, const QString&, const QString& start) {
+                 offeredFilter = filter;
+                 proposed = start;
+                 return chosenPath;
+             },
+             [this](QWidget*, const QString& q) {
+                 questions.push_back(q);
+                 return yes;
+             }});
         view->resize(640, 200);
         view->show();
     }
     ~Fixture() {
         view.reset();
         installMessagePresenter(previous);
-        doc.setViewRefresher(nullptr);
     }
     CProfile& profile() { return *doc.currentProfile(); }
     QImage screen() {
@@ -131,10 +136,11 @@ TEST(WaveTrainView, MenuItemsInOrder) {
 // after scrolling; a click below the last row leaves no current point.
 TEST(WaveTrainView, PickHoverAndScroll) {
     Fixture f(40);
+    fixtures::NoticeRecorder told(f.doc);
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(400, 3 * 20 + 7));
     EXPECT_EQ(f.profile().currentPoint(), 3);
     EXPECT_EQ(f.profile().hasCurrentPoint(), 1);
-    EXPECT_EQ(f.views.calls.back(), "redrawSingleWave");
+    EXPECT_EQ(told.texts(), std::vector<std::string>{"Selection"}) << "the other panes hear it";
     EXPECT_EQ(f.rowColour(3), kRed);
     EXPECT_EQ(f.rowColour(4), qRgb(0, 0, 0));
 
@@ -214,7 +220,6 @@ TEST(WaveTrainView, CopyAndPaste) {
     f.profile().selectPoint(3);
     const MeasPoint before = f.profile().points()[3];
     const float mean = f.profile().stats().velocityMean;
-    f.views.calls.clear();
     f.run("波形粘贴");
     const MeasPoint& to = f.profile().points()[3];
     EXPECT_EQ(to.soundTime, 11);
@@ -253,11 +258,11 @@ TEST(WaveTrainView, InsertAndDelete) {
     }
     EXPECT_EQ(f.view->verticalScrollBar()->maximum(), 0);
     f.profile().selectPoint(4);
-    f.views.calls.clear();
+    fixtures::NoticeRecorder told(f.doc);
     f.run("插入测点");
     EXPECT_EQ(f.profile().pointCount(), 6);
-    EXPECT_NE(std::find(f.views.calls.begin(), f.views.calls.end(), "rebuildTable"),
-              f.views.calls.end());
+    EXPECT_EQ(told.texts(), (std::vector<std::string>{"Modified true", "PointsInserted 5+1"}))
+        << "through the document, for the table too";
     EXPECT_EQ(f.view->verticalScrollBar()->maximum(), 20) << "one row longer";
     f.view->verticalScrollBar()->setValue(20);
     EXPECT_EQ(f.screen().pixel(300, 4 * 20 + 10 - 20), kRed);
@@ -327,8 +332,57 @@ TEST(WaveTrainView, SaveCommands) {
     EXPECT_EQ(f.messages.texts.size(), shown + 1);
 }
 
-// The frame repaints the page with update() after a point was selected elsewhere: the rows are
-// drawn again, with the new current row.
+// The save dialogs start in the raw file's folder with a name from the file and the current
+// point, offer bitmaps and PNG pictures, and the chosen name's extension decides the format:
+// .png gives a PNG, another picture format's extension is refused.
+TEST(WaveTrainView, SaveDialogsProposeANameAndTheExtensionChoosesTheFormat) {
+    Fixture f(30);
+    f.profile().selectPoint(2);
+    const QString folder = QString::fromStdString(f.dir.path());
+    struct Case {
+        const char* command;
+        const char* proposed;
+    } proposals[] = {
+        {"保存波形图片", "/t_003.bmp"}, {"保存波形数据", "/t_003.txt"}, {"保存波列图片", "/t.bmp"}};
+    for (const Case& c : proposals) {
+        f.run(c.command); // cancelled: chosenPath is empty
+        EXPECT_EQ(f.proposed, folder + QString::fromUtf8(c.proposed)) << c.command;
+    }
+    EXPECT_TRUE(f.offeredFilter.contains(QStringLiteral("(*.bmp)")));
+    EXPECT_TRUE(f.offeredFilter.contains(QStringLiteral("(*.png)")));
+
+    auto signature = [](const std::string& path) {
+        const std::vector<std::uint8_t> bytes = TempDir::read(path);
+        return std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(4, bytes.size()));
+    };
+    for (const char* command : {"保存波形图片", "保存波列图片"}) {
+        SCOPED_TRACE(command);
+        const std::string bmp = f.dir.file("p.bmp"), png = f.dir.file("p.PNG");
+        f.chosenPath = QString::fromStdString(bmp);
+        f.run(command);
+        f.chosenPath = QString::fromStdString(png);
+        f.run(command);
+        EXPECT_EQ(signature(bmp).substr(0, 2), "BM");
+        EXPECT_EQ(signature(png), "\x89PNG");
+        // The same pixels either way.
+        const QImage fromBmp(QString::fromStdString(bmp)), fromPng(QString::fromStdString(png));
+        ASSERT_FALSE(fromPng.isNull());
+        EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32),
+                  fromBmp.convertToFormat(QImage::Format_RGB32));
+
+        const std::size_t shown = f.messages.texts.size();
+        f.chosenPath = QString::fromStdString(f.dir.file("p.jpg"));
+        f.run(command);
+        ASSERT_EQ(f.messages.texts.size(), shown + 1);
+        EXPECT_TRUE(f.messages.texts.back().contains(QStringLiteral("不能保存为这种图片格式")));
+        EXPECT_FALSE(std::filesystem::exists(f.dir.file("p.jpg")));
+        std::filesystem::remove(bmp);
+        std::filesystem::remove(png);
+    }
+}
+
+// A repaint asked of the page itself (the host's, after a press on the page tabs) draws the
+// rows again.
 TEST(WaveTrainView, UpdateOfThePageRedrawsTheRows) {
     struct CountingView : CWSView {
         using CWSView::CWSView;

@@ -1,12 +1,15 @@
 #include "DocxWordApplication.h"
 
+#include <ctime>
 #include <pugixml.hpp>
+#include <random>
 #include <string_view>
 #include <vector>
 
 #include "AtomicFile.h"
 #include "OfficeFileLock.h"
 #include "OfficePackage.h"
+#include "OfficeProperties.h"
 #include "OfficeText.h"
 #include "TextFormat.h"
 
@@ -31,11 +34,13 @@ constexpr int kDefaultTextWidth = 8306;
 // active document.
 struct Session {
     std::string lastError;
+    WriteFailure lastKind = WriteFailure::CallFailed;
     std::shared_ptr<class DocxDocument> active;
     bool visible = false;
 
-    bool fail(std::string reason) {
+    bool fail(std::string reason, WriteFailure kind = WriteFailure::CallFailed) {
         lastError = std::move(reason);
+        lastKind = kind;
         return false;
     }
 };
@@ -93,6 +98,26 @@ int intAttribute(pugi::xml_node node, const std::string& name, int fallback) {
     return a ? a.as_int(fallback) : fallback;
 }
 
+// A table made by Tables.Add. Its rows are not markup in the tree: they are written from
+// these texts when the document is saved, so that a table of 32 767 rows costs a string per
+// cell instead of a tree of a million nodes. In the tree it stands as its properties and its
+// grid, with a marker where the rows go.
+struct MadeTable {
+    pugi::xml_node node;
+    int rows = 0;
+    int columns = 0;
+    std::string cellWidth;          // of every cell, twips
+    std::vector<std::string> texts; // row after row; cleaned, as setText was given them
+    std::vector<char> heading;      // per row: repeated at the top of every page
+};
+
+// One table cell: a cell of the tree, or one of a made table.
+struct CellRef {
+    pugi::xml_node cell;
+    MadeTable* made = nullptr;
+    std::size_t index = 0; // in made->texts
+};
+
 class DocxDocument : public WordDocument, public std::enable_shared_from_this<DocxDocument> {
 public:
     explicit DocxDocument(std::shared_ptr<Session> session) : m_session(std::move(session)) {}
@@ -110,7 +135,11 @@ public:
     pugi::xml_node addTable(TextPoint& at, int rows, int columns, int autoFitBehavior);
     // The tables of the body in reading order, tables inside tables not counted.
     std::vector<pugi::xml_node> topLevelTables() const;
-    void setCellText(pugi::xml_node cell, std::string_view text);
+    // The made table that node stands for, or null for a table of the tree.
+    MadeTable* madeTable(pugi::xml_node node) const;
+    void setCellText(const CellRef& cell, std::string_view text);
+    // Row (from 1) of a table repeated at the top of every page.
+    bool setHeadingRow(pugi::xml_node table, int row, bool heading);
 
     const std::string& tr() const { return m_tr; }
     const std::string& tc() const { return m_tc; }
@@ -123,6 +152,10 @@ private:
     void splitParagraph(TextPoint& at);
     bool hasContentBefore(const TextPoint& at) const;
     void collectTables(pugi::xml_node node, std::vector<pugi::xml_node>& out) const;
+    // The main part's XML: the tree with the made tables' rows in their places.
+    std::string mainPartXml();
+    void appendMadeRows(std::string& out, const MadeTable& table) const;
+    void appendCellParagraphs(std::string& out, std::string_view text) const;
     bool write(const std::string& path);
 
     std::shared_ptr<Session> m_session;
@@ -135,6 +168,10 @@ private:
     bool m_readOnly = false;
     TextPoint m_selection;
     int m_textWidth = kDefaultTextWidth;
+    std::vector<std::unique_ptr<MadeTable>> m_made;
+    // Marks a made table's rows in the written tree: a processing instruction, which a
+    // template cannot hold (they are dropped when it is read), with a name of this document.
+    std::string m_rowsMarker;
     // Element names with the document's prefix.
     std::string m_p, m_pPr, m_rPr, m_r, m_t, m_tab, m_tbl, m_tr, m_tc, m_sectPr;
 };
@@ -144,11 +181,11 @@ class DocxRange : public WordRange {
 public:
     DocxRange(std::shared_ptr<DocxDocument> doc, TextPoint point)
         : m_doc(std::move(doc)), m_point(point) {}
-    DocxRange(std::shared_ptr<DocxDocument> doc, pugi::xml_node cell)
-        : m_doc(std::move(doc)), m_cell(cell) {}
+    DocxRange(std::shared_ptr<DocxDocument> doc, CellRef cell)
+        : m_doc(std::move(doc)), m_cell(cell), m_isCell(true) {}
 
     bool setText(const std::string& text) override {
-        if (m_cell)
+        if (m_isCell)
             m_doc->setCellText(m_cell, text);
         else
             m_doc->insertText(m_point, text);
@@ -156,18 +193,19 @@ public:
     }
 
     DocxDocument& document() const { return *m_doc; }
-    bool isCell() const { return bool(m_cell); }
+    bool isCell() const { return m_isCell; }
     TextPoint& point() { return m_point; }
 
 private:
     std::shared_ptr<DocxDocument> m_doc;
     TextPoint m_point;
-    pugi::xml_node m_cell;
+    CellRef m_cell;
+    bool m_isCell = false;
 };
 
 class DocxCell : public WordCell {
 public:
-    DocxCell(std::shared_ptr<DocxDocument> doc, pugi::xml_node cell)
+    DocxCell(std::shared_ptr<DocxDocument> doc, CellRef cell)
         : m_doc(std::move(doc)), m_cell(cell) {}
     std::shared_ptr<WordRange> range() override {
         return std::make_shared<DocxRange>(m_doc, m_cell);
@@ -175,15 +213,24 @@ public:
 
 private:
     std::shared_ptr<DocxDocument> m_doc;
-    pugi::xml_node m_cell;
+    CellRef m_cell;
 };
 
 class DocxTable : public WordTable {
 public:
     DocxTable(std::shared_ptr<DocxDocument> doc, pugi::xml_node table)
-        : m_doc(std::move(doc)), m_table(table) {}
+        : m_doc(std::move(doc)), m_table(table), m_made(m_doc->madeTable(table)) {}
 
     std::shared_ptr<WordCell> cell(int row, int column) override {
+        if (m_made) {
+            if (row < 1 || row > m_made->rows || column < 1 || column > m_made->columns)
+                return noCell(row, column);
+            return std::make_shared<DocxCell>(
+                m_doc, CellRef{{},
+                               m_made,
+                               std::size_t(row - 1) * std::size_t(m_made->columns) +
+                                   std::size_t(column - 1)});
+        }
         if (!m_indexed) {
             // Rows and their cells once, so that filling a table of thousands of rows
             // finds each cell at once.
@@ -197,16 +244,24 @@ public:
             m_indexed = true;
         }
         if (row < 1 || row > int(m_rows.size()) || column < 1 ||
-            column > int(m_rows[row - 1].size())) {
-            m_doc->session().fail(strprintf("表格中没有第%d行第%d列的单元格。", row, column));
-            return nullptr;
-        }
-        return std::make_shared<DocxCell>(m_doc, m_rows[row - 1][column - 1]);
+            column > int(m_rows[row - 1].size()))
+            return noCell(row, column);
+        return std::make_shared<DocxCell>(m_doc, CellRef{m_rows[row - 1][column - 1]});
+    }
+
+    bool setHeadingFormat(int row, bool heading) override {
+        return m_doc->setHeadingRow(m_table, row, heading);
     }
 
 private:
+    std::shared_ptr<WordCell> noCell(int row, int column) {
+        m_doc->session().fail(strprintf("表格中没有第%d行第%d列的单元格。", row, column));
+        return nullptr;
+    }
+
     std::shared_ptr<DocxDocument> m_doc;
     pugi::xml_node m_table;
+    MadeTable* m_made; // owned by the document, which this table keeps alive
     bool m_indexed = false;
     std::vector<std::vector<pugi::xml_node>> m_rows;
 };
@@ -308,6 +363,7 @@ public:
         return std::make_shared<DocxSelection>(m_session->active);
     }
     std::string lastError() const override { return m_session->lastError; }
+    WriteFailure lastErrorKind() const override { return m_session->lastKind; }
 
 private:
     std::shared_ptr<Session> m_session;
@@ -518,18 +574,55 @@ pugi::xml_node DocxDocument::addTable(TextPoint& at, int rows, int columns, int 
     for (int c = 0; c < columns; ++c)
         attr(grid.append_child(w("gridCol").c_str()), "w", widthText.c_str());
 
-    pugi::xml_node firstRow = table.append_child(m_tr.c_str());
-    for (int c = 0; c < columns; ++c) {
-        pugi::xml_node cell = firstRow.append_child(m_tc.c_str());
-        pugi::xml_node cellWidth =
-            cell.append_child(w("tcPr").c_str()).append_child(w("tcW").c_str());
-        attr(cellWidth, "w", widthText.c_str());
-        attr(cellWidth, "type", "dxa");
-        cell.append_child(m_p.c_str());
+    // The rows: written from the made table at the save.
+    if (m_rowsMarker.empty()) {
+        std::random_device random;
+        m_rowsMarker = strprintf("vardex-rows-%08x%08x", random(), random());
     }
-    for (int r = 1; r < rows; ++r)
-        table.append_copy(firstRow);
+    pugi::xml_node marker = table.append_child(pugi::node_pi);
+    marker.set_name(m_rowsMarker.c_str());
+    marker.set_value(std::to_string(m_made.size()).c_str());
+    auto made = std::make_unique<MadeTable>();
+    made->node = table;
+    made->rows = rows;
+    made->columns = columns;
+    made->cellWidth = widthText;
+    made->texts.resize(std::size_t(rows) * std::size_t(columns));
+    made->heading.assign(std::size_t(rows), 0);
+    m_made.push_back(std::move(made));
     return table;
+}
+
+MadeTable* DocxDocument::madeTable(pugi::xml_node node) const {
+    for (const auto& made : m_made)
+        if (made->node == node)
+            return made.get();
+    return nullptr;
+}
+
+bool DocxDocument::setHeadingRow(pugi::xml_node table, int row, bool heading) {
+    if (MadeTable* made = madeTable(table)) {
+        if (row < 1 || row > made->rows)
+            return m_session->fail(strprintf("表格中没有第%d行。", row));
+        made->heading[std::size_t(row - 1)] = heading;
+        return true;
+    }
+    pugi::xml_node tr = table.child(m_tr.c_str());
+    for (int r = 1; tr && r < row; ++r)
+        tr = tr.next_sibling(m_tr.c_str());
+    if (row < 1 || !tr)
+        return m_session->fail(strprintf("表格中没有第%d行。", row));
+    const std::string trPr = w("trPr"), tblHeader = w("tblHeader");
+    pugi::xml_node props = tr.child(trPr.c_str());
+    if (heading) {
+        if (!props)
+            props = tr.prepend_child(trPr.c_str());
+        if (!props.child(tblHeader.c_str()))
+            props.append_child(tblHeader.c_str());
+    } else if (props) {
+        props.remove_child(tblHeader.c_str());
+    }
+    return true;
 }
 
 void DocxDocument::collectTables(pugi::xml_node node, std::vector<pugi::xml_node>& out) const {
@@ -549,7 +642,12 @@ std::vector<pugi::xml_node> DocxDocument::topLevelTables() const {
     return tables;
 }
 
-void DocxDocument::setCellText(pugi::xml_node cell, std::string_view text) {
+void DocxDocument::setCellText(const CellRef& ref, std::string_view text) {
+    if (ref.made) {
+        ref.made->texts[ref.index] = cleanOfficeText(text);
+        return;
+    }
+    pugi::xml_node cell = ref.cell;
     // The cell's first paragraph lends its formatting to the new contents.
     pugi::xml_node fresh = cell.append_child(m_p.c_str());
     if (pugi::xml_node props = cell.child(m_p.c_str()).child(m_pPr.c_str()))
@@ -565,11 +663,112 @@ void DocxDocument::setCellText(pugi::xml_node cell, std::string_view text) {
     insertText(end, text);
 }
 
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+// The paragraphs a cell gets from setText, as insertText makes them in a cell of the tree: a
+// paragraph per line, a run per non-empty line, its tabs as tab elements.
+void DocxDocument::appendCellParagraphs(std::string& out, std::string_view text) const {
+    while (true) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (line.empty()) {
+            out += '<' + m_p + "/>";
+        } else {
+            out += '<' + m_p + "><" + m_r + '>';
+            std::size_t from = 0;
+            while (true) {
+                const std::size_t tab = line.find('\t', from);
+                const std::string_view piece = line.substr(
+                    from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+                if (!piece.empty()) {
+                    out += '<' + m_t + " xml:space=\"preserve\">";
+                    appendEscaped(out, piece);
+                    out += "</" + m_t + '>';
+                }
+                if (tab == std::string_view::npos)
+                    break;
+                out += '<' + m_tab + "/>";
+                from = tab + 1;
+            }
+            out += "</" + m_r + "></" + m_p + '>';
+        }
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+void DocxDocument::appendMadeRows(std::string& out, const MadeTable& table) const {
+    const std::string cellStart = '<' + m_tc + "><" + w("tcPr") + "><" + w("tcW") + ' ' + w("w") +
+                                  "=\"" + table.cellWidth + "\" " + w("type") + "=\"dxa\"/></" +
+                                  w("tcPr") + '>';
+    const std::string cellEnd = "</" + m_tc + '>';
+    const std::string headingRow =
+        '<' + m_tr + "><" + w("trPr") + "><" + w("tblHeader") + "/></" + w("trPr") + '>';
+    for (int r = 0; r < table.rows; ++r) {
+        out += table.heading[std::size_t(r)] ? headingRow : '<' + m_tr + '>';
+        for (int c = 0; c < table.columns; ++c) {
+            out += cellStart;
+            appendCellParagraphs(
+                out, table.texts[std::size_t(r) * std::size_t(table.columns) + std::size_t(c)]);
+            out += cellEnd;
+        }
+        out += "</" + m_tr + '>';
+    }
+}
+
+std::string DocxDocument::mainPartXml() {
+    StringWriter tree;
+    m_xml.save(tree, "", pugi::format_raw, pugi::encoding_utf8);
+    if (m_made.empty())
+        return std::move(tree.out);
+    std::size_t cells = 0;
+    for (const auto& made : m_made)
+        cells += made->texts.size();
+    std::string out;
+    // About 150 bytes of markup a cell.
+    out.reserve(tree.out.size() + cells * 160);
+    const std::string marker = "<?" + m_rowsMarker + ' ';
+    std::size_t from = 0;
+    for (std::size_t at = tree.out.find(marker); at != std::string::npos;
+         at = tree.out.find(marker, from)) {
+        out.append(tree.out, from, at - from);
+        const std::size_t end = tree.out.find("?>", at);
+        const std::size_t index = std::stoul(tree.out.substr(at + marker.size(), end));
+        if (index < m_made.size())
+            appendMadeRows(out, *m_made[index]);
+        from = end + 2;
+    }
+    out.append(tree.out, from, std::string::npos);
+    return out;
+}
+
 bool DocxDocument::write(const std::string& path) {
     if (std::optional<std::string> holder = officeLockHolder(path))
         return m_session->fail(strprintf("文件“%s”正被%s打开,无法覆盖。请先关闭它(锁定文件:%s)。",
                                          path.c_str(), holder->c_str(),
-                                         officeLockFile(path).c_str()));
+                                         officeLockFile(path).c_str()),
+                               WriteFailure::Locked);
     // The part is written in UTF-8 and starts with the standard declaration saying so,
     // whatever the template's declaration held.
     for (pugi::xml_node n = m_xml.first_child(); n;) {
@@ -582,9 +781,7 @@ bool DocxDocument::write(const std::string& path) {
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
     declaration.append_attribute("standalone") = "yes";
-    StringWriter xml;
-    m_xml.save(xml, "", pugi::format_raw, pugi::encoding_utf8);
-    m_package.set(m_mainPart, std::move(xml.out));
+    m_package.set(m_mainPart, mainPartXml());
     // A document made from a template (.dotx) is saved as a document.
     if (const std::string* types = m_package.find("[Content_Types].xml")) {
         std::string t = *types;
@@ -594,11 +791,21 @@ bool DocxDocument::write(const std::string& path) {
             m_package.set("[Content_Types].xml", std::move(t));
         }
     }
+    // The document says when it was written and by whom, and so do the archive's entries.
+    const std::time_t now = std::time(nullptr);
+    if (const std::string* core = m_package.find("docProps/core.xml"))
+        m_package.set("docProps/core.xml", updatedCoreProperties(*core, now));
+    if (const std::string* app = m_package.find("docProps/app.xml"))
+        m_package.set("docProps/app.xml", updatedAppProperties(*app));
+    m_package.setTimeStamp(now);
     std::string bytes, error;
-    if (!m_package.write(bytes, &error))
-        return m_session->fail(error);
+    const bool packed = m_package.write(bytes, &error);
+    m_package.set(m_mainPart, {}); // made again at the next save; the rows take megabytes
+    if (!packed)
+        return m_session->fail(error, WriteFailure::WriteFailed);
+    // The document replaces the file only once it is complete.
     if (WriteResult saved = writeFileAtomically(path, bytes.data(), bytes.size()); !saved.ok())
-        return m_session->fail(saved.message);
+        return m_session->fail(saved.message, saved.kind);
     return true;
 }
 

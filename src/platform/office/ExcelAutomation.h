@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "WriteResult.h"
+
 namespace vardex::office {
 
 // A rectangle of cells of one sheet.
@@ -22,6 +24,11 @@ public:
     // Range.Item(row, column) = text: the cell at row, column counted from the range's
     // top-left cell holds text (a text, never read as a number).
     virtual bool setItem(int row, int column, const std::string& text) = 0;
+    // Range.Item(row, column) = value: the cell holds a number, which formulas compute with.
+    virtual bool setItem(int row, int column, double value) = 0;
+    // Range.NumberFormat = format: every cell of the range shows its number in format
+    // ("0.00", "0.000", "0", "0.00E+00"), a value set before or after alike.
+    virtual bool setNumberFormat(const std::string& format) = 0;
     // Range.Item(row, column): that one cell as a range.
     virtual std::shared_ptr<ExcelRange> item(int row, int column) = 0;
     // Range.Resize(rows, columns): the range of that size with the same top-left cell.
@@ -72,6 +79,9 @@ public:
     virtual std::shared_ptr<ExcelWorksheets> worksheets() = 0;
     // Why the last failed call failed.
     virtual std::string lastError() const = 0;
+    // What kind of failure it was: a save names why the file could not be written (locked by
+    // another program, a full disk, ...); any other call gives CallFailed.
+    virtual WriteFailure lastErrorKind() const = 0;
 };
 
 } // namespace vardex::office

@@ -155,8 +155,10 @@ bool OfficePackage::write(std::string& out, std::string* error) const {
             return r;
         }
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
-        // A fixed time stamp: the same document gives the same bytes.
-        zip_file_set_dostime(archive, zip_uint64_t(index), 0, (44 << 9) | (1 << 5) | 1, 0);
+        if (m_stamp != 0)
+            zip_file_set_mtime(archive, zip_uint64_t(index), m_stamp, 0);
+        else // 2024-01-01: the same document gives the same bytes
+            zip_file_set_dostime(archive, zip_uint64_t(index), 0, (44 << 9) | (1 << 5) | 1, 0);
     }
     if (zip_close(archive) != 0) {
         bool r = failed(zip_get_error(archive));
@@ -181,6 +183,58 @@ bool OfficePackage::write(std::string& out, std::string* error) const {
         failed(zip_source_error(target));
     zip_source_free(target);
     return ok;
+}
+
+bool OfficePackage::patchFile(const std::string& path, const std::vector<PartEdit>& edits,
+                              std::time_t t, std::string* error) {
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), 0, &code);
+    if (!archive) {
+        zip_error_t zerr;
+        zip_error_init_with_code(&zerr, code);
+        setError(error, strprintf("无法生成文档:%s", zip_error_strerror(&zerr)));
+        zip_error_fini(&zerr);
+        return false;
+    }
+    auto failed = [&] {
+        setError(error, strprintf("无法生成文档:%s", zip_strerror(archive)));
+        zip_discard(archive);
+        return false;
+    };
+    // The new bytes must live until the archive is closed.
+    std::vector<std::string> made;
+    made.reserve(edits.size());
+    for (const auto& [name, edit] : edits) {
+        std::string present;
+        const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+        if (index >= 0) {
+            zip_stat_t st;
+            if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 ||
+                st.size > kMaxUnpackedBytes)
+                return failed();
+            std::unique_ptr<zip_file_t, ZipFileCloser> file(
+                zip_fopen_index(archive, zip_uint64_t(index), 0));
+            present.resize(std::size_t(st.size));
+            if (!file || zip_fread(file.get(), present.data(), st.size) != zip_int64_t(st.size))
+                return failed();
+        }
+        made.push_back(edit(present));
+        zip_source_t* s = zip_source_buffer(archive, made.back().data(), made.back().size(), 0);
+        if (!s)
+            return failed();
+        const bool ok = index >= 0 ? zip_file_replace(archive, zip_uint64_t(index), s, 0) == 0
+                                   : zip_file_add(archive, name.c_str(), s, ZIP_FL_ENC_UTF_8) >= 0;
+        if (!ok) {
+            zip_source_free(s);
+            return failed();
+        }
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        zip_file_set_mtime(archive, zip_uint64_t(i), t, 0);
+    if (zip_close(archive) != 0)
+        return failed();
+    return true;
 }
 
 } // namespace vardex::office

@@ -3,7 +3,10 @@
 // in the archive's order: read from a file, changed part by part, written back as bytes.
 
 #include <cstddef>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vardex::office {
@@ -29,11 +32,24 @@ public:
     // Replaces the part of that name, or adds it at the end.
     void set(const std::string& name, std::string bytes);
 
+    // The time the written entries carry. Unset, they carry a fixed one, so that the same
+    // parts give the same bytes.
+    void setTimeStamp(std::time_t t) { m_stamp = t; }
+
     // The archive's bytes, every part deflated. False with error when libzip failed.
     bool write(std::string& out, std::string* error) const;
 
+    // Changes the archive at path in place: each part named in edits gets the bytes its
+    // function makes of its present bytes (of none when the archive lacks it), and every entry
+    // the time t; the other parts keep their compressed bytes as they are. False with error
+    // when it failed.
+    using PartEdit = std::pair<std::string, std::function<std::string(const std::string&)>>;
+    static bool patchFile(const std::string& path, const std::vector<PartEdit>& edits,
+                          std::time_t t, std::string* error);
+
 private:
     std::vector<Part> m_parts;
+    std::time_t m_stamp = 0;
 };
 
 } // namespace vardex::office

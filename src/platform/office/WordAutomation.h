@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "WriteResult.h"
+
 namespace vardex::office {
 
 // The named arguments of Documents.Open after the file name, in Word's order, with the
@@ -77,6 +79,9 @@ public:
     virtual ~WordTable() = default;
     // Table.Cell(row, column).
     virtual std::shared_ptr<WordCell> cell(int row, int column) = 0;
+    // Table.Rows(row).HeadingFormat = heading: the row repeats at the top of every page the
+    // table runs onto (heading rows stand at the table's top).
+    virtual bool setHeadingFormat(int row, bool heading) = 0;
 };
 
 class WordTables {
@@ -131,6 +136,9 @@ public:
     virtual std::shared_ptr<WordSelection> selection() = 0;
     // Why the last failed call failed.
     virtual std::string lastError() const = 0;
+    // What kind of failure it was: a save names why the file could not be written (locked by
+    // another program, a full disk, ...); any other call gives CallFailed.
+    virtual WriteFailure lastErrorKind() const = 0;
 };
 
 } // namespace vardex::office

@@ -1,7 +1,11 @@
 #include "XlsxExcelApplication.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -11,6 +15,8 @@
 
 #include "AtomicFile.h"
 #include "OfficeFileLock.h"
+#include "OfficePackage.h"
+#include "OfficeProperties.h"
 #include "OfficeText.h"
 #include "TextFormat.h"
 
@@ -33,21 +39,62 @@ struct Area {
     }
 };
 
+// One cell: empty, a text or a number, with the number format it shows its number in.
+struct Cell {
+    enum class Kind : std::uint8_t { Empty, Text, Number };
+    Kind kind = Kind::Empty;
+    std::uint16_t format = 0; // in SheetData::formats; 0 is the general format
+    double number = 0;
+    std::string text;
+};
+
+// Cells that one NumberFormat may reach: a range of whole columns is refused.
+constexpr long long kMaxFormattedCells = 1 << 22;
+
 struct SheetData {
     std::string name;
-    std::vector<std::vector<std::string>> rows; // rows[r - 1][c - 1]
+    std::vector<std::vector<Cell>> rows; // rows[r - 1][c - 1]
     std::vector<Area> merges;
+    std::vector<std::string> formats{std::string()};
 
-    void set(int row, int column, std::string text) {
+    Cell& at(int row, int column) {
         if (int(rows.size()) < row)
             rows.resize(std::size_t(row));
-        std::vector<std::string>& cells = rows[std::size_t(row - 1)];
+        std::vector<Cell>& cells = rows[std::size_t(row - 1)];
         if (int(cells.size()) < column)
             cells.resize(std::size_t(column));
-        cells[std::size_t(column - 1)] = std::move(text);
+        return cells[std::size_t(column - 1)];
     }
 
-    // Merges area with every merged area it touches, and drops the texts the merged cell
+    void set(int row, int column, std::string text) {
+        Cell& c = at(row, column);
+        c.kind = Cell::Kind::Text;
+        c.text = std::move(text);
+    }
+
+    void setNumber(int row, int column, double value) {
+        Cell& c = at(row, column);
+        c.kind = Cell::Kind::Number;
+        c.number = value;
+        c.text.clear();
+    }
+
+    bool setFormat(const Area& area, const std::string& format) {
+        std::uint16_t index = 0;
+        while (index < formats.size() && formats[index] != format)
+            ++index;
+        if (index == formats.size()) {
+            if (formats.size() >= 4000) // Excel's own limit is about 4 000 formats
+                return false;
+            formats.push_back(format);
+        }
+        for (int r = area.top; r <= area.bottom; ++r)
+            for (int c = area.left; c <= area.right; ++c)
+                at(r, c).format = index;
+        return true;
+    }
+
+    // Merges area with every merged area it touches, and drops the values the merged cell
     // hides.
     void merge(Area area) {
         for (bool grown = true; grown;) {
@@ -63,10 +110,12 @@ struct SheetData {
             }
         }
         for (int r = area.top; r <= std::min(area.bottom, int(rows.size())); ++r) {
-            std::vector<std::string>& cells = rows[std::size_t(r - 1)];
+            std::vector<Cell>& cells = rows[std::size_t(r - 1)];
             for (int c = area.left; c <= std::min(area.right, int(cells.size())); ++c)
-                if (r != area.top || c != area.left)
-                    cells[std::size_t(c - 1)].clear();
+                if (r != area.top || c != area.left) {
+                    cells[std::size_t(c - 1)].kind = Cell::Kind::Empty;
+                    cells[std::size_t(c - 1)].text.clear();
+                }
         }
         merges.push_back(area);
     }
@@ -78,11 +127,13 @@ struct WorkbookData {
 
 struct Session {
     std::string lastError;
+    WriteFailure lastKind = WriteFailure::CallFailed;
     std::shared_ptr<WorkbookData> active;
     bool visible = false;
 
-    bool fail(std::string reason) {
+    bool fail(std::string reason, WriteFailure kind = WriteFailure::CallFailed) {
         lastError = std::move(reason);
+        lastKind = kind;
         return false;
     }
 };
@@ -127,6 +178,30 @@ public:
         if (!locate(row, column, r, c))
             return false;
         m_sheet->set(r, c, cleanOfficeText(text));
+        return true;
+    }
+
+    bool setItem(int row, int column, double value) override {
+        int r, c;
+        if (!locate(row, column, r, c))
+            return false;
+        if (!std::isfinite(value))
+            return m_session->fail(
+                strprintf("单元格%s的数值不是有限的数。", cellName(r, c).c_str()));
+        m_sheet->setNumber(r, c, value);
+        return true;
+    }
+
+    bool setNumberFormat(const std::string& format) override {
+        const long long cells = (long long)(m_area.bottom - m_area.top + 1) *
+                                (long long)(m_area.right - m_area.left + 1);
+        if (cells > kMaxFormattedCells)
+            return m_session->fail(strprintf("从%s开始的区域太大,无法设置数字格式。",
+                                             cellName(m_area.top, m_area.left).c_str()));
+        if (format.empty() || cleanOfficeText(format) != format)
+            return m_session->fail(strprintf("数字格式“%s”无效。", format.c_str()));
+        if (!m_sheet->setFormat(m_area, format))
+            return m_session->fail("工作簿中的数字格式太多。");
         return true;
     }
 
@@ -227,14 +302,55 @@ private:
     std::shared_ptr<WorkbookData> m_book;
 };
 
+// The characters a number takes in a cell with format: the decimals of "0.00" or
+// "0.00E+00", the general format's up to eleven characters.
+int shownNumberWidth(double value, const std::string& format) {
+    char text[400];
+    const std::size_t point = format.find('.');
+    int decimals = 0;
+    if (point != std::string::npos)
+        while (point + 1 + std::size_t(decimals) < format.size() &&
+               format[point + 1 + std::size_t(decimals)] == '0')
+            ++decimals;
+    std::to_chars_result r;
+    if (format.empty())
+        r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10);
+    else if (format.find_first_of("Ee") != std::string::npos)
+        r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, decimals);
+    else
+        r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return 11;
+    return int(r.ptr - text);
+}
+
 // Writes book to path with libxlsxwriter; false with the reason in error.
 bool writeWorkbook(const WorkbookData& book, const std::string& path, std::string& error) {
-    lxw_workbook* wb = workbook_new(path.c_str());
+    // Rows go to the file as they are written, which keeps a sheet of 32 767 rows small in
+    // memory and fast; that needs every merged area to lie in one row.
+    bool oneRowMerges = true;
+    for (const auto& sheet : book.sheets)
+        for (const Area& m : sheet->merges)
+            oneRowMerges = oneRowMerges && m.top == m.bottom;
+    lxw_workbook_options options{};
+    options.constant_memory = oneRowMerges ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
     if (!wb) {
         error = "无法创建工作簿。";
         return false;
     }
+    // The creator is the user.
+    std::string user = officeUserName();
+    lxw_doc_properties properties{};
+    if (!user.empty())
+        properties.author = user.data();
+    workbook_set_properties(wb, &properties);
+
     lxw_error failure = LXW_NO_ERROR;
+    auto keep = [&](lxw_error e) {
+        if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR)
+            failure = e;
+    };
     for (const auto& sheet : book.sheets) {
         lxw_worksheet* ws = workbook_add_worksheet(wb, sheet->name.c_str());
         if (!ws) {
@@ -242,48 +358,74 @@ bool writeWorkbook(const WorkbookData& book, const std::string& path, std::strin
             workbook_close(wb);
             return false;
         }
-        // Every cell holds a text: the numbers among them are meant so.
-        worksheet_ignore_errors(ws, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576");
-        std::vector<int> widths;
-        for (std::size_t r = 0; r < sheet->rows.size(); ++r) {
-            const std::vector<std::string>& cells = sheet->rows[r];
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                if (cells[c].empty())
-                    continue;
-                bool merged = false;
-                for (const Area& m : sheet->merges)
-                    merged = merged || m.contains(int(r) + 1, int(c) + 1);
-                if (merged)
-                    continue; // written with its merged range
-                lxw_error e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
-                                                     cells[c].c_str(), nullptr);
-                if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR)
-                    failure = e;
-                if (widths.size() <= c)
-                    widths.resize(c + 1, 0);
-                widths[c] = std::max(widths[c], displayWidth(cells[c]));
-            }
+        std::vector<lxw_format*> formats(sheet->formats.size(), nullptr);
+        for (std::size_t i = 1; i < formats.size(); ++i) {
+            formats[i] = workbook_add_format(wb);
+            format_set_num_format(formats[i], sheet->formats[i].c_str());
         }
-        for (const Area& m : sheet->merges) {
-            const std::string* text = nullptr;
+        auto formatOf = [&](const Cell& c) { return formats[c.format]; };
+
+        // The merged areas by their first row, each written when the rows reach it.
+        std::vector<Area> merges = sheet->merges;
+        std::sort(merges.begin(), merges.end(),
+                  [](const Area& a, const Area& b) { return a.top < b.top; });
+        std::size_t nextMerge = 0;
+        auto hiddenByMerge = [&](int r, int c) {
+            for (const Area& m : merges)
+                if (m.contains(r, c))
+                    return true;
+            return false;
+        };
+        auto writeMerge = [&](const Area& m) {
+            const Cell* first = nullptr;
             if (m.top <= int(sheet->rows.size()) &&
                 m.left <= int(sheet->rows[std::size_t(m.top - 1)].size()))
-                text = &sheet->rows[std::size_t(m.top - 1)][std::size_t(m.left - 1)];
-            lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1),
-                                                lxw_row_t(m.bottom - 1), lxw_col_t(m.right - 1),
-                                                text ? text->c_str() : "", nullptr);
-            if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR)
-                failure = e;
+                first = &sheet->rows[std::size_t(m.top - 1)][std::size_t(m.left - 1)];
+            const bool text = first && first->kind == Cell::Kind::Text;
+            keep(worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1),
+                                       lxw_row_t(m.bottom - 1), lxw_col_t(m.right - 1),
+                                       text ? first->text.c_str() : "",
+                                       first ? formatOf(*first) : nullptr));
+            if (first && first->kind == Cell::Kind::Number)
+                keep(worksheet_write_number(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1),
+                                            first->number, formatOf(*first)));
+        };
+
+        std::vector<int> widths;
+        for (std::size_t r = 0; r < sheet->rows.size(); ++r) {
+            while (nextMerge < merges.size() && merges[nextMerge].top <= int(r) + 1)
+                writeMerge(merges[nextMerge++]);
+            const std::vector<Cell>& cells = sheet->rows[r];
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const Cell& cell = cells[c];
+                if (cell.kind == Cell::Kind::Empty)
+                    continue;
+                if (!merges.empty() && hiddenByMerge(int(r) + 1, int(c) + 1))
+                    continue; // written with its merged area
+                int width;
+                if (cell.kind == Cell::Kind::Text) {
+                    keep(worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.text.c_str(),
+                                                formatOf(cell)));
+                    width = displayWidth(cell.text);
+                } else {
+                    keep(worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), cell.number,
+                                                formatOf(cell)));
+                    width = shownNumberWidth(cell.number, sheet->formats[cell.format]);
+                }
+                if (widths.size() <= c)
+                    widths.resize(c + 1, 0);
+                widths[c] = std::max(widths[c], width);
+            }
         }
-        // Columns wide enough for their texts (a wide character counts twice).
+        while (nextMerge < merges.size())
+            writeMerge(merges[nextMerge++]);
+        // Columns wide enough for their values (a wide character counts twice).
         for (std::size_t c = 0; c < widths.size(); ++c)
             if (widths[c] > 8)
                 worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
                                      std::min(widths[c] + 1.5, 80.0), nullptr);
     }
-    lxw_error closed = workbook_close(wb);
-    if (failure == LXW_NO_ERROR)
-        failure = closed;
+    keep(workbook_close(wb));
     if (failure != LXW_NO_ERROR) {
         error = strprintf("无法生成工作簿:%s", lxw_strerror(failure));
         return false;
@@ -302,34 +444,42 @@ public:
         if (std::optional<std::string> holder = officeLockHolder(fileName))
             return m_session->fail(
                 strprintf("文件“%s”正被%s打开,无法覆盖。请先关闭它(锁定文件:%s)。",
-                          fileName.c_str(), holder->c_str(), officeLockFile(fileName).c_str()));
+                          fileName.c_str(), holder->c_str(), officeLockFile(fileName).c_str()),
+                WriteFailure::Locked);
 
         // libxlsxwriter writes a file of its own making; it goes to a private temporary
-        // file first and reaches the target as a whole.
+        // file first, is told what program wrote it and when, and reaches the target as a
+        // whole.
         std::error_code ec;
         std::string temp =
             (std::filesystem::temp_directory_path(ec) / "vardex-xlsx-XXXXXX").string();
         int fd = ::mkstemp(temp.data());
         if (fd < 0)
-            return m_session->fail("无法创建临时文件。");
+            return m_session->fail("无法创建临时文件。", WriteFailure::CannotCreate);
         ::close(fd);
+        struct Remove {
+            std::string path;
+            ~Remove() { ::unlink(path.c_str()); }
+        } removeTemp{temp};
+
         std::string error;
-        bool ok = writeWorkbook(*m_book, temp, error);
-        std::string bytes;
-        if (ok) {
-            std::ifstream in(temp, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-            ok = bool(in) || in.eof();
-            if (!ok)
-                error = "无法读取生成的工作簿。";
+        if (!writeWorkbook(*m_book, temp, error) ||
+            !OfficePackage::patchFile(temp, {{"docProps/app.xml", updatedAppProperties}},
+                                      std::time(nullptr), &error))
+            return m_session->fail(error, WriteFailure::WriteFailed);
+
+        std::ifstream in(temp, std::ios::binary);
+        OutputFile out(fileName);
+        std::vector<char> chunk(1 << 20);
+        while (out.isOpen() && in) {
+            in.read(chunk.data(), std::streamsize(chunk.size()));
+            if (in.gcount() > 0)
+                out.write(chunk.data(), std::size_t(in.gcount()));
         }
-        ::unlink(temp.c_str());
-        if (ok) {
-            WriteResult saved = writeFileAtomically(fileName, bytes.data(), bytes.size());
-            ok = saved.ok();
-            error = saved.message;
-        }
-        return ok || m_session->fail(error);
+        if (in.bad())
+            return m_session->fail("无法读取生成的工作簿。", WriteFailure::WriteFailed);
+        const WriteResult saved = out.commit();
+        return saved.ok() || m_session->fail(saved.message, saved.kind);
     }
 
 private:
@@ -372,6 +522,7 @@ public:
         return std::make_shared<XlsxWorksheets>(m_session, m_session->active);
     }
     std::string lastError() const override { return m_session->lastError; }
+    WriteFailure lastErrorKind() const override { return m_session->lastKind; }
 
 private:
     std::shared_ptr<Session> m_session;

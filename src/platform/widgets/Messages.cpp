@@ -40,6 +40,16 @@ SaveChoice MessagePresenter::askSaveChanges(QWidget* parent, const QString& docu
     }
 }
 
+bool MessagePresenter::askYesNo(QWidget* parent, const QString& question) {
+    QMessageBox box(QMessageBox::Question, messageCaption(), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 namespace {
 
 MessagePresenter& boxes() {
@@ -72,6 +82,9 @@ void showError(QWidget* parent, const QString& text) {
 }
 SaveChoice askSaveChanges(QWidget* parent, const QString& documentName) {
     return messagePresenter().askSaveChanges(parent, documentName);
+}
+bool askYesNo(QWidget* parent, const QString& question) {
+    return messagePresenter().askYesNo(parent, question);
 }
 
 } // namespace vardex

@@ -1,7 +1,7 @@
 #pragma once
-// The program's message boxes: information, warnings, errors and the question asked
-// before unsaved corrections are released. Every box goes through the one installed
-// MessagePresenter; the default one shows a modal QMessageBox with Chinese buttons, tests
+// The program's message boxes: information, warnings, errors, the question asked before
+// unsaved corrections are released and plain yes/no questions. Every box goes through the one
+// installed MessagePresenter; the default one shows a modal QMessageBox with Chinese buttons, tests
 // install a recorder that notes the texts and gives the answer a test chose.
 
 #include <QString>
@@ -19,6 +19,8 @@ public:
     virtual void show(QWidget* parent, MessageKind kind, const QString& text);
     // "是否保存对 … 的修改?" with 保存 / 不保存 / 取消.
     virtual SaveChoice askSaveChanges(QWidget* parent, const QString& documentName);
+    // A question with 是 / 否 (否 the default and Esc); true for 是.
+    virtual bool askYesNo(QWidget* parent, const QString& question);
 };
 
 // The installed presenter (the message boxes when none was installed).
@@ -34,5 +36,6 @@ void showInformation(QWidget* parent, const QString& text);
 void showWarning(QWidget* parent, const QString& text);
 void showError(QWidget* parent, const QString& text);
 SaveChoice askSaveChanges(QWidget* parent, const QString& documentName);
+bool askYesNo(QWidget* parent, const QString& question);
 
 } // namespace vardex

@@ -153,9 +153,12 @@ constexpr DialogControl kControls[] = {
 
     {1, C::PushButton, 256, 272, 50, 14, "确定", C::Default},
     {2, C::PushButton, 256, 292, 50, 14, "取消"},
+
+    {kNoId, C::GroupBox, 7, 314, 305, 26, "报告内容"},
+    {1119, C::CheckBox, 14, 326, 120, 10, "打印桩身完整性分析"},
 };
 
-constexpr DialogTemplate kTemplate{"打印参数设置", 319, 321, "宋体", 10, kControls};
+constexpr DialogTemplate kTemplate{"打印参数设置", 319, 347, "宋体", 10, kControls};
 
 void fill(QComboBox* box, std::initializer_list<const char*> entries) {
     for (const char* e : entries)
@@ -285,6 +288,7 @@ void CPrintParamDlg::initDialog() {
         select(m_layout->control<QComboBox>(kPageNumberPosition), index);
     ini.readInt(kSection, k::kStartPage, m_startPage);
     ini.readInt(kSection, k::kTotalPages, m_totalPages);
+    ini.readInt(kSection, k::kPrintPileAnalysis, m_printPileAnalysis);
 
     m_layout->control<DialogSpinButton>(kHeaderMarginSpin)
         ->setPosition(spinPositionOf(m_headerMargin));
@@ -310,6 +314,7 @@ void CPrintParamDlg::exchange(bool save) {
     auto* header = m_layout->control<QCheckBox>(kPrintHeader);
     auto* footer = m_layout->control<QCheckBox>(kPrintFooter);
     auto* pageNumber = m_layout->control<QCheckBox>(kPrintPageNumber);
+    auto* pileAnalysis = m_layout->control<QCheckBox>(kPrintPileAnalysis);
     if (save) {
         for (std::size_t i = 0; i < m_texts.size(); ++i) {
             const int id = kTextFields[i].id;
@@ -325,6 +330,7 @@ void CPrintParamDlg::exchange(bool save) {
         m_printHeader = header->isChecked() ? 1 : 0;
         m_printFooter = footer->isChecked() ? 1 : 0;
         m_printPageNumber = pageNumber->isChecked() ? 1 : 0;
+        m_printPileAnalysis = pileAnalysis->isChecked() ? 1 : 0;
         return;
     }
     for (std::size_t i = 0; i < m_texts.size(); ++i) {
@@ -344,6 +350,7 @@ void CPrintParamDlg::exchange(bool save) {
     header->setChecked(m_printHeader != 0);
     footer->setChecked(m_printFooter != 0);
     pageNumber->setChecked(m_printPageNumber != 0);
+    pileAnalysis->setChecked(m_printPileAnalysis != 0);
 }
 
 void CPrintParamDlg::accept() {
@@ -369,6 +376,7 @@ void CPrintParamDlg::accept() {
     ini.writeInt(k::kTotalPages, m_totalPages);
     for (std::size_t i = 0; i < m_texts.size(); ++i)
         ini.writeText(kTextFields[i].key, m_texts[i]);
+    ini.writeInt(k::kPrintPileAnalysis, m_printPileAnalysis);
     if (!ini.close()) {
         showError(
             this,

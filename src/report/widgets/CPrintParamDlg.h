@@ -1,9 +1,9 @@
 #pragma once
 // 打印参数设置 (dialog 145): the texts of the report's cover and report page, the header,
-// footer and page-number options. It opens with the values of the print settings file;
-// OK writes the whole file anew, in the order the report's key lookup relies on, and
-// reports a file that cannot be written (the dialog then stays open, nothing typed is
-// lost); Cancel writes nothing.
+// footer and page-number options, and which further pages the report prints. It opens with the
+// values of the print settings file; OK writes the whole file anew, in the order the report's key
+// lookup relies on, and reports a file that cannot be written (the dialog then stays open, nothing
+// typed is lost); Cancel writes nothing.
 
 #include <array>
 #include <memory>
@@ -41,6 +41,8 @@ public:
         kDesignStrength = 1071,
         // 页码打印 has no control in the original layout; this check box is ours.
         kPrintPageNumber = 1118,
+        // 打印桩身完整性分析: the report's pages of a pile of several profiles.
+        kPrintPileAnalysis = 1119,
     };
 
     explicit CPrintParamDlg(PrintSettings settings, QWidget* parent = nullptr);
@@ -74,6 +76,7 @@ private:
     int m_printHeader = 0;
     int m_printFooter = 0;
     int m_printPageNumber = 0;
+    int m_printPileAnalysis = 1; // on unless the file says otherwise
 };
 
 } // namespace vardex

@@ -1,5 +1,7 @@
 #include "CReportPrinter.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -32,7 +34,7 @@ QString& unattendedPrinter() {
 }
 
 QString defaultPdfPath(const CVardexDoc& doc) {
-    const std::string& data = doc.dataPaths()[0];
+    const std::string& data = doc.currentPath();
     if (data.empty())
         return QDir::home().filePath(QStringLiteral("检测报告.pdf"));
     QFileInfo info(QString::fromStdString(data));
@@ -117,6 +119,11 @@ std::unique_ptr<QPrintPreviewDialog> CReportPrinter::createPreview() {
     m_printer->setFromTo(0, 0);
     auto dialog = std::make_unique<QPrintPreviewDialog>(m_printer, m_parent);
     dialog->setWindowTitle(QStringLiteral("打印预览"));
+    // The report is laid out for portrait A4: its rows would run off a landscape page.
+    const QString landscape = QCoreApplication::translate("QPrintPreviewDialog", "Landscape");
+    for (QAction* action : dialog->findChildren<QAction*>())
+        if (action->text() == landscape)
+            action->setEnabled(false);
     connect(dialog.get(), &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { paint(*printer); });
     return dialog;
@@ -175,17 +182,17 @@ ReportOutcome CReportPrinter::exportPdfTo(const QString& path) {
     return ReportOutcome::Done;
 }
 
-void CReportPrinter::exportPdf() {
+QString CReportPrinter::exportPdf() {
     QString path = QFileDialog::getSaveFileName(
         m_parent, QStringLiteral("导出PDF"), defaultPdfPath(m_doc),
         QStringLiteral("PDF 文件 (*.pdf)"), nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
-        return;
+        return {};
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     if (QFileInfo::exists(path) && !askOverwrite(m_parent))
-        return;
-    exportPdfTo(path);
+        return {};
+    return exportPdfTo(path) == ReportOutcome::Done ? path : QString();
 }
 
 } // namespace vardex

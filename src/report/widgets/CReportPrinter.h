@@ -42,10 +42,12 @@ public:
     static void setUnattendedPrinter(const QString& printerName);
     // 打印预览: a modal preview window.
     void preview();
-    // The preview window, set up but not shown (the caller owns it).
+    // The preview window, set up but not shown (the caller owns it). Its landscape button is
+    // disabled: the report's pages are portrait A4.
     std::unique_ptr<QPrintPreviewDialog> createPreview();
-    // 导出PDF: asks for the file, then writes it; failures are shown to the user.
-    void exportPdf();
+    // 导出PDF: asks for the file, then writes it; failures are shown to the user. The path
+    // written, empty when cancelled or failed.
+    QString exportPdf();
     // Writes the PDF to path without asking; failures are shown to the user.
     ReportOutcome exportPdfTo(const QString& path);
 

@@ -50,10 +50,35 @@ void openWritten(QWidget* parent, const std::string& path, const QString& kind,
 
 } // namespace
 
+namespace {
+
+// A failure that is about writing the document's file rather than about the office program.
+bool isWriteFailure(WriteFailure kind) {
+    switch (kind) {
+    case WriteFailure::CannotCreate:
+    case WriteFailure::ReadOnly:
+    case WriteFailure::DiskFull:
+    case WriteFailure::NotAFile:
+    case WriteFailure::Locked:
+    case WriteFailure::ChangedOnDisk:
+    case WriteFailure::Interrupted:
+    case WriteFailure::WriteFailed:
+        return true;
+    case WriteFailure::None:
+    case WriteFailure::BadTemplate:
+    case WriteFailure::NoService:
+    case WriteFailure::CallFailed:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 void exportWordCommand(QWidget* parent, CVardexDoc& doc, const WordReportFiles& files) {
     if (refuseLinkedTarget(parent, files.targetPath))
         return;
-    OfficeExportResult result;
+    WriteResult result;
     {
         BusyCursor busy;
         std::unique_ptr<office::WordApplication> word = office::createDocxWordApplication();
@@ -65,15 +90,14 @@ void exportWordCommand(QWidget* parent, CVardexDoc& doc, const WordReportFiles& 
         return;
     }
     const QString reason = text(result.message);
-    if (result.status == OfficeExportResult::Status::NoService)
+    if (result.kind == WriteFailure::NoService)
         showError(parent, reason);
-    else if (result.failedCall == "Documents.Open")
+    else if (result.kind == WriteFailure::BadTemplate)
         showError(parent, QStringLiteral(
                               "无法打开Word报告模板。\n%1\n\n模板“%2”应在程序所在的文件夹中:\n%3")
                               .arg(reason, text(kWordTemplateName),
                                    QFileInfo(text(files.templatePath)).absolutePath()));
-    else if (result.failedCall == "ActiveDocument.SaveAs" ||
-             result.failedCall == "ActiveDocument.Save")
+    else if (isWriteFailure(result.kind))
         showError(parent,
                   QStringLiteral("无法写入报告“%1”。\n%2").arg(text(files.targetPath), reason));
     else
@@ -84,7 +108,7 @@ void exportExcelCommand(QWidget* parent, CVardexDoc& doc) {
     const std::string target = defaultExcelSheetPath();
     if (refuseLinkedTarget(parent, target))
         return;
-    OfficeExportResult result;
+    WriteResult result;
     {
         BusyCursor busy;
         std::unique_ptr<office::ExcelApplication> excel = office::createXlsxExcelApplication();
@@ -96,9 +120,9 @@ void exportExcelCommand(QWidget* parent, CVardexDoc& doc) {
         return;
     }
     const QString reason = text(result.message);
-    if (result.status == OfficeExportResult::Status::NoService)
+    if (result.kind == WriteFailure::NoService)
         showError(parent, reason);
-    else if (result.failedCall == "Workbook.SaveAs")
+    else if (isWriteFailure(result.kind))
         showError(parent, QStringLiteral("无法写入工作簿“%1”。\n%2").arg(text(target), reason));
     else
         showError(parent, QStringLiteral("数据导入Excel失败:%1").arg(reason));

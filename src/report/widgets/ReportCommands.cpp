@@ -37,8 +37,8 @@ void showPrintSetup(QWidget* parent) {
     dialog.exec();
 }
 
-void exportReportPdf(QWidget* parent, CVardexDoc& doc) {
-    CReportPrinter(doc, PrintSettings::program(), parent).exportPdf();
+QString exportReportPdf(QWidget* parent, CVardexDoc& doc) {
+    return CReportPrinter(doc, PrintSettings::program(), parent).exportPdf();
 }
 
 void showPrintParamDialog(QWidget* parent) {

@@ -3,6 +3,8 @@
 // print-parameter dialog (32771). Each runs modally on the user-interface thread and
 // reports its own failures to the user. (Placeholder: the report's issue fills them.)
 
+#include <QString>
+
 class QWidget;
 
 namespace vardex {
@@ -11,7 +13,8 @@ class CVardexDoc;
 
 void printReport(QWidget* parent, CVardexDoc& doc);
 void previewReport(QWidget* parent, CVardexDoc& doc);
-void exportReportPdf(QWidget* parent, CVardexDoc& doc);
+// The path of the PDF written, empty when cancelled or failed (a failure is told).
+QString exportReportPdf(QWidget* parent, CVardexDoc& doc);
 void showPrintParamDialog(QWidget* parent);
 // 打印设置 (57606): the printer and page set-up. The printer chosen there serves 打印 and
 // 打印预览 for the rest of the session.

@@ -9,7 +9,6 @@
 #include "CProfile.h"
 #include "CVardexDoc.h"
 #include "MeasPoint.h"
-#include "ViewRefresher.h"
 
 namespace vardex {
 
@@ -46,6 +45,34 @@ CSingleWaveCtrl::CSingleWaveCtrl(CVardexDoc& doc, QWidget* parent)
         viewport()->update();
     });
     placeSlider();
+    m_doc.subscribe(this);
+}
+
+CSingleWaveCtrl::~CSingleWaveCtrl() {
+    m_doc.unsubscribe(this);
+}
+
+void CSingleWaveCtrl::changed(const ChangeNotice& n) {
+    if (!n.replacesCurrent()) {
+        if (n.profile != m_doc.currentProfileId())
+            return;
+        const CProfile* profile = m_doc.currentProfile();
+        switch (n.kind) {
+        case ChangeKind::Selection:
+        case ChangeKind::PointsInserted:
+        case ChangeKind::PointsDeleted:
+            break;
+        case ChangeKind::PointValues:
+            // The trace, its spectrum and the arrival marker of the point shown.
+            if (profile &&
+                n.coversPoint(profile->currentPoint(), pointfield::SoundTime | pointfield::Wave))
+                break;
+            return;
+        default:
+            return;
+        }
+    }
+    redraw();
 }
 
 void CSingleWaveCtrl::setDisplay(const SingleWaveDisplay& display) {
@@ -126,8 +153,9 @@ void CSingleWaveCtrl::mousePressEvent(QMouseEvent* event) {
         if (const MeasPoint* point = singleWavePoint(*profile)) {
             float t = soundTimeAtColumn(x, m_scrollOffset, point->waveDelay,
                                         profile->samplingPeriod(), profile->timeCorrection());
-            profile->setPointSoundTime(profile->currentPoint(), t);
-            m_doc.views().refreshCurrentRows();
+            // A hand pick, one undo step; the table, the read-outs and this picture follow
+            // from the edit's notices.
+            m_doc.pickArrivalByHand(profile->currentPoint(), t);
         }
     }
     showCursorAt(x);

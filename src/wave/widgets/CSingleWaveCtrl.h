@@ -9,12 +9,15 @@
 //
 // The control holds only its display state (gain, scroll offset, the panel's button
 // choices, the last computed spectrum); it reads the document's current profile every
-// time it draws or acts. The panel owns it (as a child) and pushes its button states in
-// with setDisplay.
+// time it draws or acts, and draws the picture again whenever the document's notices say
+// that its point or its profile changed (a load, a new current point, an edit of the
+// point's values, the point list). The panel owns it (as a child) and pushes its button
+// states in with setDisplay.
 
 #include <QAbstractScrollArea>
 #include <vector>
 
+#include "ChangeNotice.h"
 #include "Fft.h"
 #include "SingleWavePicture.h"
 
@@ -24,13 +27,15 @@ namespace vardex {
 
 class CVardexDoc;
 
-class CSingleWaveCtrl : public QAbstractScrollArea {
+class CSingleWaveCtrl : public QAbstractScrollArea, private ChangeObserver {
     Q_OBJECT
 public:
+    // Subscribes to doc's notices until the control goes; doc must outlive it.
     explicit CSingleWaveCtrl(CVardexDoc& doc, QWidget* parent = nullptr);
+    ~CSingleWaveCtrl() override;
 
     // Draw the whole picture again (spectrum mode: the spectrum is computed first), then
-    // announce currentPointShown so the panel rewrites its read-outs.
+    // announce currentPointShown.
     void redraw();
 
     // The panel's 时域/频谱, 反相, 正填充/负填充 choices.
@@ -90,6 +95,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void changed(const ChangeNotice& notice) override;
     void onScrollAction(int action);
     void placeSlider();
     void showCursorAt(int x);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -21,7 +22,8 @@
 #include "BitmapWriter.h"
 #include "CVardexDoc.h"
 #include "Messages.h"
-#include "ViewRefresher.h"
+#include "PictureFile.h"
+#include "PointFields.h"
 #include "WavePicture.h"
 #include "WaveText.h"
 
@@ -38,14 +40,35 @@ const QRgb kCurrentRowColour = qRgb(255, 0, 0);
 const QRgb kHoverRowColour = qRgb(0, 0, 255);
 
 const QString kOverwriteQuestion = QStringLiteral("指定的文件名已经存在,是否覆盖原来的文件?");
-const QString kBitmapFilter = QStringLiteral("位图文件(*.bmp)");
+// The pictures are saved as bitmaps, or as PNG files when the name ends in .png.
+const QString kPictureFilter = QStringLiteral("位图文件(*.bmp);;PNG图片(*.png)");
 
-QString defaultSaveFileName(QWidget* parent, const QString& filter, const QString& suffix) {
+// The suffix a name filter asks for: "png" of "PNG图片(*.png)".
+QString filterSuffix(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return {};
+    const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
+    return filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+}
+
+QString defaultSaveFileName(QWidget* parent, const QString& filter, const QString& suffix,
+                            const QString& proposed) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(filter);
+    dialog.setNameFilters(filter.split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(suffix);
+    // A name typed without its suffix takes the one of the filter in use.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& chosen) {
+                         if (const QString s = filterSuffix(chosen); !s.isEmpty())
+                             dialog.setDefaultSuffix(s);
+                     });
+    if (!proposed.isEmpty()) {
+        dialog.setDirectory(QFileInfo(proposed).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
+    }
     // The commands ask their own questions about existing files.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -83,9 +106,44 @@ CWSView::CWSView(CVardexDoc& doc, QWidget* parent)
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { applyStepAction(action, false); });
     resetExtent();
+    m_doc.subscribe(this);
 }
 
-CWSView::~CWSView() = default;
+CWSView::~CWSView() {
+    m_doc.unsubscribe(this);
+}
+
+void CWSView::changed(const ChangeNotice& n) {
+    if (n.replacesCurrent()) {
+        syncExtent();
+        viewport()->update();
+        return;
+    }
+    if (n.profile != m_doc.currentProfileId())
+        return;
+    switch (n.kind) {
+    case ChangeKind::Selection:
+        if (!m_selecting)
+            if (const CProfile* p = m_doc.currentProfile(); p && p->currentPointOrNull())
+                ensureRowVisible(p->currentPoint());
+        viewport()->update();
+        break;
+    case ChangeKind::PointsInserted:
+    case ChangeKind::PointsDeleted:
+        // The train is one row longer or shorter at once.
+        resetExtent();
+        viewport()->update();
+        break;
+    case ChangeKind::PointValues:
+        // The rows draw the waveforms and their delays and the labels (orange for review),
+        // not the values the table edits.
+        if (n.fields & (pointfield::Wave | pointfield::Marks))
+            viewport()->update();
+        break;
+    default:
+        break;
+    }
+}
 
 void CWSView::setDialogs(WaveViewDialogs dialogs) {
     if (!dialogs.saveFileName)
@@ -107,7 +165,9 @@ void CWSView::drawWaveRows(QPainter& painter, bool shifted, const QRect& area) c
     const CProfile* profile = m_doc.currentProfile();
     if (!profile)
         return;
-    vardex::drawWaveRows(painter, *profile, rowStyle(), area,
+    WaveRowStyle style = rowStyle();
+    style.markReview = true; // on screen only; the saved picture stays black
+    vardex::drawWaveRows(painter, *profile, style, area,
                          shifted ? -verticalScrollBar()->value() : 0);
 }
 
@@ -124,7 +184,7 @@ void CWSView::drawWaveRow(QPainter& painter, int index, const QColor& textColour
 
 void CWSView::resetExtent() {
     const CProfile* profile = m_doc.currentProfile();
-    m_extentProfile = profile;
+    m_extentProfile = m_doc.currentProfileId();
     m_extentPoints = profile ? profile->pointCount() : 0;
     const int height = kWaveRowHeight * m_extentPoints;
     const int width = profile ? kExtentWidth : 0;
@@ -147,15 +207,28 @@ void CWSView::resetExtent() {
     h->setSingleStep(m_lineStepH);
 }
 
-void CWSView::syncExtent(const CProfile* profile) {
-    if (profile != m_extentProfile || (profile ? profile->pointCount() : 0) != m_extentPoints) {
-        const bool otherTest = profile != m_extentProfile;
+void CWSView::syncExtent() {
+    const CProfile* profile = m_doc.currentProfile();
+    const ProfileId id = m_doc.currentProfileId();
+    if (id != m_extentProfile || (profile ? profile->pointCount() : 0) != m_extentPoints) {
+        const bool otherTest = id != m_extentProfile;
         resetExtent();
         if (otherTest) {
             verticalScrollBar()->setValue(0);
             horizontalScrollBar()->setValue(0);
         }
     }
+}
+
+void CWSView::ensureRowVisible(int index) {
+    QScrollBar* bar = verticalScrollBar();
+    const int top = index * kWaveRowHeight;
+    const int bottom = top + kWaveRowHeight;
+    const int height = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + height)
+        bar->setValue(std::min(top, bottom - height)); // a window lower than a row: its top
 }
 
 void CWSView::applyStepAction(int action, bool vertical) {
@@ -206,7 +279,7 @@ void CWSView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
     const CProfile* profile = m_doc.currentProfile();
-    syncExtent(profile);
+    syncExtent();
     if (!profile)
         return;
     const int dx = horizontalScrollBar()->value();
@@ -249,13 +322,52 @@ void CWSView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile)
+    if (!m_doc.currentProfile())
         return;
-    // Row under the click; x plays no part. selectPoint also redraws the single-wave control.
-    profile->selectPoint(rowAt(int(event->position().y())));
+    // Row under the click; x plays no part. The other panes follow the notice.
+    m_selecting = true;
+    m_doc.selectPoint(rowAt(int(event->position().y())));
+    m_selecting = false;
     m_hoverRow = -1;
     viewport()->update();
+}
+
+void CWSView::keyPressEvent(QKeyEvent* event) {
+    const CProfile* profile = m_doc.currentProfile();
+    const int n = profile ? profile->pointCount() : 0;
+    if (n == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    // The keys walk the current point; without one they start at the first or last point.
+    const int page = std::max(1, viewport()->height() / kWaveRowHeight);
+    const int current = profile->currentPointOrNull() ? profile->currentPoint() : -1;
+    int next = 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        next = current < 0 ? n - 1 : current - 1;
+        break;
+    case Qt::Key_Down:
+        next = current < 0 ? 0 : current + 1;
+        break;
+    case Qt::Key_PageUp:
+        next = current < 0 ? 0 : current - page;
+        break;
+    case Qt::Key_PageDown:
+        next = current < 0 ? 0 : current + page;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = n - 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    m_doc.selectPoint(std::clamp(next, 0, n - 1));
+    event->accept();
 }
 
 // --- the context menu ------------------------------------------------------------------------
@@ -283,7 +395,8 @@ QMenu* CWSView::createContextMenu(QWidget* parent) {
     QAction* delay = add("延迟归一", &CWSView::toggleDelayNormalise, true);
     delay->setCheckable(true);
     delay->setChecked(m_delayNormalise != 0);
-    add("插入测点", &CWSView::insertPointCommand, profile && profile->currentIsEndPoint() == 1);
+    add("插入测点", &CWSView::insertPointCommand,
+        profile && profile->currentIsEndPoint() == 1 && profile->pointCount() < kMaxPoints);
     add("删除测点", &CWSView::deletePointCommand, profile && profile->hasCurrentPoint() == 1);
     add("波形复制", &CWSView::copyWave, true);
     add("波形粘贴", &CWSView::pasteWave, m_clipboardFull == 1);
@@ -321,43 +434,12 @@ void CWSView::toggleDelayNormalise() {
     viewport()->update();
 }
 
-void CWSView::afterPointListEdit() {
-    // The table's rows, the current point's read-outs and wave follow the new point list; the
-    // train is one row longer or shorter at once.
-    ViewRefresher& views = m_doc.views();
-    views.rebuildTable();
-    views.refreshCurrentPoint();
-    views.redrawSingleWave();
-    resetExtent();
-    viewport()->update();
-}
-
 void CWSView::insertPointCommand() {
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile)
-        return;
-    profile->insertPoint();
-    afterPointListEdit();
+    m_doc.insertPoint();
 }
 
 void CWSView::deletePointCommand() {
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile)
-        return;
-    profile->deletePoint();
-    afterPointListEdit();
-}
-
-void CWSView::copyWaveFields(const MeasPoint& from, MeasPoint& to) {
-    to.soundTime = from.soundTime;
-    to.amplitude = from.amplitude;
-    to.frequency = from.frequency;
-    std::memcpy(to.waveExtra, from.waveExtra, sizeof to.waveExtra);
-    to.waveDelay = from.waveDelay;
-    to.distance = from.distance;
-    to.velocity = from.velocity;
-    to.psd = from.psd;
-    std::memcpy(to.wave, from.wave, sizeof to.wave);
+    m_doc.deletePoint();
 }
 
 void CWSView::copyWave() {
@@ -370,20 +452,10 @@ void CWSView::copyWave() {
 }
 
 void CWSView::pasteWave() {
-    CProfile* profile = m_doc.currentProfile();
-    if (!profile || !profile->currentPointOrNull())
-        return;
-    MeasPoint* point = profile->editablePoint(profile->currentPoint());
-    m_clipboardFull = 0;
-    copyWaveFields(m_waveClipboard, *point);
-    profile->markModified();
-    // The pasted values are not recomputed into the statistics; the current point's rows,
-    // read-outs and wave show them at once.
-    ViewRefresher& views = m_doc.views();
-    views.refreshCurrentRows();
-    views.refreshCurrentPoint();
-    views.redrawSingleWave();
-    viewport()->update();
+    // The pasted values are not recomputed into the statistics; the current point's row,
+    // read-outs and wave show them at once through the paste's notice.
+    if (m_doc.pasteWave(m_waveClipboard))
+        m_clipboardFull = 0;
 }
 
 // --- the save commands -------------------------------------------------------------------------
@@ -392,17 +464,51 @@ bool CWSView::confirmOverwrite(const QString& path) {
     return !QFileInfo::exists(path) || m_dialogs.askYesNo(this, kOverwriteQuestion);
 }
 
+QString CWSView::proposedSavePath(const QString& suffix, bool forCurrentPoint) const {
+    const std::string& raw = m_doc.currentPath();
+    if (raw.empty())
+        return {};
+    const QFileInfo file(QString::fromStdString(raw));
+    QString name = file.completeBaseName();
+    const CProfile* profile = m_doc.currentProfile();
+    const MeasPoint* point = profile ? profile->currentPointOrNull() : nullptr;
+    if (forCurrentPoint && point) {
+        // The point as the table names it; its number when the label is empty.
+        QString label = QString::fromStdString(pointLabelText(*point)).trimmed();
+        if (label.isEmpty())
+            label = QStringLiteral("%1").arg(profile->currentPoint() + 1, 3, 10, QLatin1Char('0'));
+        label.replace(QLatin1Char('/'), QLatin1Char('_'));
+        name += QLatin1Char('_') + label;
+    }
+    return file.absoluteDir().filePath(name + QLatin1Char('.') + suffix);
+}
+
+// The format the chosen name asks for; another picture format is refused with a message.
+std::optional<PictureFormat> CWSView::chosenPictureFormat(const QString& path) {
+    const std::optional<PictureFormat> format = pictureFormatForPath(path.toStdString());
+    if (!format)
+        showError(
+            this,
+            QStringLiteral("不能保存为这种图片格式:\n%1\n可以保存为位图文件(.bmp)或PNG图片(.png)。")
+                .arg(path));
+    return format;
+}
+
 void CWSView::saveWavePicture() {
     const QImage picture = makeWavePicture(m_doc.currentProfile());
     if (picture.isNull()) {
         showError(this, QStringLiteral("内存不足,无法创建波形图片。"));
         return;
     }
-    const QString path = m_dialogs.saveFileName(this, kBitmapFilter, QStringLiteral("bmp"));
-    if (path.isEmpty() || !confirmOverwrite(path))
+    const QString path = m_dialogs.saveFileName(this, kPictureFilter, QStringLiteral("bmp"),
+                                                proposedSavePath(QStringLiteral("bmp"), true));
+    if (path.isEmpty())
         return;
-    if (const WriteResult written =
-            writeBitmapFile(kScreenDepthRequest, picture, QFile::encodeName(path).toStdString());
+    const std::optional<PictureFormat> format = chosenPictureFormat(path);
+    if (!format || !confirmOverwrite(path))
+        return;
+    if (const WriteResult written = writePictureFile(*format, kScreenDepthRequest, picture,
+                                                     QFile::encodeName(path).toStdString());
         !written)
         showError(this,
                   QStringLiteral("波形图片没有保存。\n") + QString::fromStdString(written.message));
@@ -410,7 +516,8 @@ void CWSView::saveWavePicture() {
 
 void CWSView::saveWaveData() {
     const QString chosen = m_dialogs.saveFileName(
-        this, QStringLiteral("波形数据保存成文本文件(*.txt)"), QStringLiteral("txt"));
+        this, QStringLiteral("波形数据保存成文本文件(*.txt)"), QStringLiteral("txt"),
+        proposedSavePath(QStringLiteral("txt"), true));
     if (chosen.isEmpty())
         return;
     // The questions concern the file that is written, which takes the chosen name with ".txt".
@@ -438,8 +545,9 @@ void CWSView::saveWaveData() {
 }
 
 void CWSView::saveWaveTrainPicture() {
-    const QString path = m_dialogs.saveFileName(this, kBitmapFilter, QStringLiteral("bmp"));
-    if (path.isEmpty() || !confirmOverwrite(path))
+    const QString path = m_dialogs.saveFileName(this, kPictureFilter, QStringLiteral("bmp"),
+                                                proposedSavePath(QStringLiteral("bmp"), false));
+    if (path.isEmpty() || !chosenPictureFormat(path) || !confirmOverwrite(path))
         return;
     const CProfile* profile = m_doc.currentProfile();
     if (!profile) {

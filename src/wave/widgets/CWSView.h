@@ -7,15 +7,21 @@
 // picture or a text file and the whole train as a picture.
 //
 // The view keeps only its display state; it reads the document's current profile at every
-// paint and command (none: a white page, commands change no data).
+// paint and command (none: a white page, commands change no data). It listens to the
+// document's change notices: a load or a change of the point list resets the extent, a new
+// current point is scrolled into view, every change of what the rows show repaints them.
+// Up/Down, PageUp/PageDown and Home/End walk the current point.
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+#include "ChangeNotice.h"
 #include "MeasPoint.h"
+#include "PictureFile.h"
 #include "WaveTrain.h"
 
 class QMenu;
@@ -28,16 +34,20 @@ class CProfile;
 // The questions and file choices of the save commands; the defaults show the desktop's
 // dialogs, tests install their own answers.
 struct WaveViewDialogs {
-    // The path chosen in a save dialog, empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& filter, const QString& defaultSuffix)>
+    // The path chosen in a save dialog, empty when cancelled. filter: the dialog's name
+    // filters, ";;" between them; defaultSuffix: the suffix of the first; proposed: the folder
+    // and name the dialog starts with.
+    std::function<QString(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                          const QString& proposed)>
         saveFileName;
     // True for 是 (Yes).
     std::function<bool(QWidget* parent, const QString& question)> askYesNo;
 };
 
-class CWSView : public QAbstractScrollArea {
+class CWSView : public QAbstractScrollArea, private ChangeObserver {
     Q_OBJECT
 public:
+    // Subscribes to doc's notices until the view goes; doc must outlive it.
     explicit CWSView(CVardexDoc& doc, QWidget* parent = nullptr);
     ~CWSView() override;
 
@@ -78,15 +88,16 @@ public:
     void saveWaveData();
     void saveWaveTrainPicture();
 
-    // Copy and paste carry exactly these fields of a point: the first-arrival values, the
-    // kept wave bytes, the delay, the distance, velocity and PSD, and the 512 samples; the
-    // label, position and notes stay.
-    static void copyWaveFields(const MeasPoint& from, MeasPoint& to);
+    // Copy and paste carry exactly the fields of vardex::copyWaveFields (MeasPoint.h).
+    static void copyWaveFields(const MeasPoint& from, MeasPoint& to) {
+        vardex::copyWaveFields(from, to);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -94,11 +105,17 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void changed(const ChangeNotice& notice) override;
     int rowAt(int viewportY) const;
-    void syncExtent(const CProfile* profile);
+    void syncExtent();
+    // Scrolls so that row index lies wholly in the window, when it does not.
+    void ensureRowVisible(int index);
     void applyStepAction(int action, bool vertical);
-    void afterPointListEdit();
     bool confirmOverwrite(const QString& path);
+    // Where a save dialog starts: the raw file's folder, its name (with the current point's
+    // label, "demo-pile_099.bmp", for forCurrentPoint) and suffix; empty before a load.
+    QString proposedSavePath(const QString& suffix, bool forCurrentPoint) const;
+    std::optional<PictureFormat> chosenPictureFormat(const QString& path);
 
     CVardexDoc& m_doc;
     int m_delayNormalise = 0;
@@ -108,9 +125,12 @@ private:
     MeasPoint m_waveClipboard{};
     int m_hoverRow = -1;
     int m_wheelRemainder = 0;
-    // What the scroll extent was last set for, so a load or an edit elsewhere resets it.
-    const CProfile* m_extentProfile = nullptr;
+    // What the scroll extent was last set for (the profile by its load generation), so a
+    // load or an edit elsewhere resets it.
+    ProfileId m_extentProfile = kNoProfile;
     int m_extentPoints = -1;
+    // Set while a click here makes a point current: the row clicked is in view already.
+    bool m_selecting = false;
     int m_pageStepV = 0;
     int m_lineStepV = 0;
     int m_pageStepH = 0;

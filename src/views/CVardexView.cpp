@@ -8,15 +8,19 @@
 
 namespace vardex {
 
-CVardexView::CVardexView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+CVardexView::CVardexView(CVardexDoc& doc, QWidget* parent) : QWidget(parent) {
     // The pages first, the defect chart hidden; then the strip, which takes every other child
-    // as a page. The switch notifications need nothing here: each page draws from the document.
+    // as a page. Each page draws from the document and follows its notices by itself.
     m_wavePage = new CWSView(doc, this);
     m_wavePage->setWindowTitle(QStringLiteral("波列窗口"));
     m_defectChartPage = new CGraphView(doc, this);
     m_defectChartPage->setWindowTitle(QStringLiteral("缺陷分布窗口"));
     m_defectChartPage->hide();
-    m_tabs = new CPageTabs(this, palette().color(QPalette::Button), &m_doc);
+    m_tabs = new CPageTabs(this, palette().color(QPalette::Button));
+    connect(m_tabs, &CPageTabs::tabsPressed, this, [this] {
+        if (isWavePageShown())
+            m_wavePage->viewport()->update();
+    });
 }
 
 bool CVardexView::isWavePageShown() const {

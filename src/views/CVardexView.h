@@ -1,7 +1,7 @@
 #pragma once
-// The report view, the lower right pane: it hosts the waveform page ("波列窗口", shown) and
-// the defect-distribution page ("缺陷分布窗口", hidden at first) above a strip of page tabs
-// that switches between them, and is the view the report prints through (ReportCommands).
+// The lower right pane: it hosts the waveform page ("波列窗口", shown) and the
+// defect-distribution page ("缺陷分布窗口", hidden at first) above a strip of page tabs that
+// switches between them. A press on the tabs repaints the waveform page when it is shown.
 
 #include <QWidget>
 
@@ -24,7 +24,6 @@ public:
     bool isWavePageShown() const;
 
 private:
-    CVardexDoc& m_doc;
     CWSView* m_wavePage = nullptr;
     CGraphView* m_defectChartPage = nullptr;
     CPageTabs* m_tabs = nullptr;
