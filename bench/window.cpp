@@ -9,6 +9,11 @@
 //   undo / redo       of that pick, until every pane has painted;
 //   声时修正 keystroke one keystroke of a typed 声时修正 (every sound time shifted, the
 //                     recompute, the step merged into the field's run), until painted.
+//   pile page         six profiles of 32 767 points each loaded as one pile, the lower
+//                     pane's 桩身完整性 page shown: a typed 声时 committed until the page
+//                     has worked out the pile again and painted (and the table with it),
+//                     and a repaint of the page alone (≤ 16 ms). These run last: they leave
+//                     the pile loaded.
 // The panes are the window's own (panel, table, the lower pane with its pages) in the
 // splitters of the main frame at 1600 × 1000, each following the document's notices as in
 // the window. Offscreen platform unless QT_QPA_PLATFORM names another.
@@ -22,13 +27,16 @@
 #include <string>
 
 #include "CGraphView.h"
+#include "CPageTabs.h"
 #include "CParaView.h"
+#include "CPileView.h"
 #include "CSectionDataModel.h"
 #include "CSectionDataView.h"
 #include "CSingleWaveCtrl.h"
 #include "CVardexDoc.h"
 #include "CVardexView.h"
 #include "CWSView.h"
+#include "PileSimulator.h"
 #include "RawFile.h"
 #include "Simulator.h"
 
@@ -217,5 +225,70 @@ void BM_TimeCorrectionKeystrokeUntilWindowPainted(benchmark::State& state) {
 BENCHMARK(BM_TimeCorrectionKeystrokeUntilWindowPainted)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Six profiles of the largest size, one pile, in a folder of their own.
+const std::vector<std::string>& bigPile() {
+    static const std::vector<std::string> paths = [] {
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "vardex-bench-pile-XXXXXX").string();
+        if (!::mkdtemp(dir.data()))
+            std::abort();
+        PileSimulationOptions o;
+        o.points = kMaxPoints;
+        o.defects = 6;
+        const PileSimulation pile = simulatePile(4, o);
+        std::vector<std::string> out;
+        for (const Simulation& test : pile.tests) {
+            out.push_back(dir + "/" + test.profile.memberName() + ".CS");
+            if (!writeProfile(test.profile, out.back()).ok())
+                std::abort();
+        }
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::path(bigPile().front()).parent_path(), ec);
+        });
+        return out;
+    }();
+    return paths;
+}
+
+// The window with the big pile loaded and its 桩身完整性 page shown.
+Window& pileWindow() {
+    Window& w = window();
+    if (w.doc.profileCount() != 6) {
+        const std::vector<std::string>& paths = bigPile();
+        w.doc.OnOpenDocument(paths.front());
+        for (std::size_t j = 1; j < paths.size(); ++j)
+            w.doc.addProfile(paths[j]);
+        w.report->pageTabs()->activate(w.report->pilePage());
+        w.settle();
+    }
+    return w;
+}
+
+void BM_PilePageCellEditUntilPainted(benchmark::State& state) {
+    Window& w = pileWindow();
+    CPileView* page = w.report->pilePage();
+    QAbstractItemModel* model = w.table->model();
+    const QModelIndex cell = model->index(5, 4);
+    const QString typed[2] = {QStringLiteral("141.25"), QStringLiteral("143.5")};
+    int k = 0;
+    const int before = page->analysisCount();
+    for (auto _ : state) {
+        model->setData(cell, typed[k++ & 1]);
+        w.settle();
+    }
+    if (page->analysisCount() - before != int(state.iterations()))
+        state.SkipWithError("the page did not work out the pile once per edit");
+}
+BENCHMARK(BM_PilePageCellEditUntilPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PilePageRepaint(benchmark::State& state) {
+    Window& w = pileWindow();
+    QWidget* curves = w.report->pilePage()->curvesArea();
+    for (auto _ : state)
+        curves->repaint();
+}
+BENCHMARK(BM_PilePageRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

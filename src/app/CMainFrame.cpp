@@ -14,10 +14,13 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "CAboutDlg.h"
 #include "CMenuStyle.h"
 #include "CParaView.h"
+#include "CPileView.h"
+#include "CProfileStrip.h"
 #include "CSectionDataView.h"
 #include "CVardexDoc.h"
 #include "CVardexView.h"
@@ -120,16 +123,26 @@ void CMainFrame::createPanes() {
     m_inner->setObjectName(QStringLiteral("innerSplitter"));
     m_inner->setChildrenCollapsible(true);
     m_inner->setFrameShape(QFrame::StyledPanel);
-    m_table = new CSectionDataView(m_doc, m_inner);
+    // The profile strip stands above the table, in the table's pane.
+    auto* tablePane = new QWidget(m_inner);
+    tablePane->setObjectName(QStringLiteral("tablePane"));
+    auto* column = new QVBoxLayout(tablePane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_profileStrip = new CProfileStrip(m_doc, tablePane);
+    m_table = new CSectionDataView(m_doc, tablePane);
+    column->addWidget(m_profileStrip);
+    column->addWidget(m_table, 1);
     m_reportView = new CVardexView(m_doc, m_inner);
 
     // The panes can be dragged down to nothing.
-    for (QWidget* pane : {static_cast<QWidget*>(m_paraView), static_cast<QWidget*>(m_inner),
-                          static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_reportView)})
+    for (QWidget* pane :
+         {static_cast<QWidget*>(m_paraView), static_cast<QWidget*>(m_inner), tablePane,
+          static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_reportView)})
         pane->setMinimumSize(0, 0);
     m_outer->addWidget(m_paraView);
     m_outer->addWidget(m_inner);
-    m_inner->addWidget(m_table);
+    m_inner->addWidget(tablePane);
     m_inner->addWidget(m_reportView);
     // The left pane and the table keep their size when the window grows; the report view
     // takes the rest.
@@ -172,6 +185,9 @@ void CMainFrame::createActions() {
         addCommand(cmd::FileOpen, QStringLiteral("打开(&O)...\tCtrl+O"),
                    QStringLiteral("打开一个现有文档\n打开"), QKeySequence(Qt::CTRL | Qt::Key_O));
     on(open, [this] { m_documentCommands->chooseAndOpen(); });
+    on(addCommand(cmd::FileOpenPile, QStringLiteral("打开桩的多个剖面..."),
+                  QStringLiteral("把一根桩的几个剖面文件一起打开\n打开桩的多个剖面")),
+       [this] { m_documentCommands->chooseAndOpenPile(); });
     QAction* save =
         addCommand(cmd::FileSave, QStringLiteral("保存(&S)\tCtrl+S"),
                    QStringLiteral("保存活动文档\n保存"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -179,10 +195,10 @@ void CMainFrame::createActions() {
     QAction* print =
         addCommand(cmd::FilePrint, QStringLiteral("打印(&P)...\tCtrl+P"),
                    QStringLiteral("打印活动文档\n打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    on(print, [this, self] { printReport(self, m_doc); });
+    on(print, [this, self] { printReport(self, m_doc, reportPile()); });
     QAction* preview = addCommand(cmd::FilePrintPreview, QStringLiteral("打印预览(&V)"),
                                   QStringLiteral("显示整页\n打印预览"));
-    on(preview, [this, self] { previewReport(self, m_doc); });
+    on(preview, [this, self] { previewReport(self, m_doc, reportPile()); });
     on(addCommand(cmd::FileExportPdf, QStringLiteral("导出PDF..."),
                   QStringLiteral("把检测报告保存为PDF文件\n导出PDF")),
        [this] { onExportPdf(); });
@@ -270,6 +286,7 @@ void CMainFrame::createMenus() {
     file->setObjectName(QStringLiteral("menuFile"));
     file->addAction(m_commands[cmd::FileNew]);
     file->addAction(m_commands[cmd::FileOpen]);
+    file->addAction(m_commands[cmd::FileOpenPile]);
     file->addAction(m_commands[cmd::FileSave]);
     file->addSeparator();
     file->addAction(m_commands[cmd::FilePrint]);
@@ -422,8 +439,15 @@ void CMainFrame::updateCommandStates() {
         m_commands[id]->setEnabled(loaded);
 }
 
+ReportPileSource CMainFrame::reportPile() const {
+    // The report prints the analysis the 桩身完整性 page shows.
+    if (m_doc.profileCount() < 2)
+        return {};
+    return ReportPileSource::of(m_reportView->pilePage()->result());
+}
+
 void CMainFrame::onExportPdf() {
-    const QString written = exportReportPdf(this, m_doc);
+    const QString written = exportReportPdf(this, m_doc, reportPile());
     if (!written.isEmpty())
         statusBar()->showMessage(QStringLiteral("已保存 %1").arg(displayPath(written)), 4000);
 }
@@ -448,16 +472,16 @@ void CMainFrame::onPrintSetup() {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DocumentCommands::droppedFile(event->mimeData()).isEmpty())
+    if (!DocumentCommands::droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    const QString file = DocumentCommands::droppedFile(event->mimeData());
-    if (file.isEmpty())
+    const QStringList files = DocumentCommands::droppedFiles(event->mimeData());
+    if (files.isEmpty())
         return;
     event->acceptProposedAction();
-    m_documentCommands->openDropped(file);
+    m_documentCommands->openDropped(files);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

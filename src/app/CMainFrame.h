@@ -1,7 +1,8 @@
 #pragma once
 // The program's only top-level window: menus, toolbar and status bar around three panes,
 // the parameter panel on the left (360 px), the section data table at the top right
-// (350 px) and the report view with its waveform and defect-distribution pages below it.
+// (350 px, below the profile strip while a pile of several profiles is loaded) and the
+// report view with its waveform, defect-distribution and pile-integrity pages below it.
 //
 // Each pane follows the document's change notices by itself; the frame listens too, for
 // the title (the loaded file and its modified mark) and the enabled states of the commands
@@ -18,6 +19,7 @@
 #include "ChangeNotice.h"
 #include "DocumentCommands.h"
 #include "RecentFileList.h"
+#include "ReportPile.h"
 
 class QLabel;
 class QSplitter;
@@ -28,6 +30,7 @@ namespace vardex {
 
 class CVardexDoc;
 class CParaView;
+class CProfileStrip;
 class CSectionDataView;
 class CVardexView;
 class CMenuStyle;
@@ -49,6 +52,7 @@ public:
     EditCommands& editCommands() { return *m_editCommands; }
     CParaView* paraView() const { return m_paraView; }
     CSectionDataView* sectionDataView() const { return m_table; }
+    CProfileStrip* profileStrip() const { return m_profileStrip; }
     CVardexView* reportView() const { return m_reportView; }
     QSplitter* outerSplitter() const { return m_outer; }
     QSplitter* innerSplitter() const { return m_inner; }
@@ -73,8 +77,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A raw data file dropped on the window opens as with File > Open (the last one when
-    // several are dropped).
+    // A raw data file dropped on the window opens as with File > Open; several dropped files
+    // open as the profiles of one pile.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -94,11 +98,14 @@ private:
     void updateLockIndicators();
     void moveFocus(int step);
     void onPrintSetup();
+    // What the report's 桩身完整性分析 pages print: the analysis of the pile's page.
+    ReportPileSource reportPile() const;
     void onExportPdf();
 
     CVardexDoc& m_doc;
     CParaView* m_paraView = nullptr;
     CSectionDataView* m_table = nullptr;
+    CProfileStrip* m_profileStrip = nullptr;
     CVardexView* m_reportView = nullptr;
     QSplitter* m_outer = nullptr;
     QSplitter* m_inner = nullptr;

@@ -21,7 +21,8 @@ CVardexApp::~CVardexApp() {
     m_doc.reset();
 }
 
-QString CVardexApp::fileArgument(const QStringList& arguments) {
+QStringList CVardexApp::fileArguments(const QStringList& arguments) {
+    QStringList files;
     bool options = true;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -32,9 +33,13 @@ QString CVardexApp::fileArgument(const QStringList& arguments) {
         if (options && a.startsWith(QLatin1Char('-')))
             continue;
         if (!a.isEmpty())
-            return a;
+            files.append(a);
     }
-    return {};
+    return files;
+}
+
+QString CVardexApp::fileArgument(const QStringList& arguments) {
+    return fileArguments(arguments).value(0);
 }
 
 bool CVardexApp::InitInstance(const QStringList& arguments) {
@@ -53,10 +58,10 @@ bool CVardexApp::InitInstance(const QStringList& arguments) {
         m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
 
-    const QString file = fileArgument(arguments);
-    if (!file.isEmpty())
-        m_frame->documentCommands().openDocumentFile(
-            file); // a refused file is told; the window stays empty
+    // A refused file is told; the window stays empty. Several files are one pile's profiles.
+    const QStringList files = fileArguments(arguments);
+    if (!files.isEmpty())
+        m_frame->documentCommands().openPileFiles(files);
     return true;
 }
 

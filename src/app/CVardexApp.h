@@ -32,6 +32,8 @@ public:
     // The file to open named by the arguments, or empty: the first argument after the
     // program that is not an option ("--" ends the options).
     static QString fileArgument(const QStringList& arguments);
+    // Every such argument, in order: several files open as the profiles of one pile.
+    static QStringList fileArguments(const QStringList& arguments);
 
 private:
     std::unique_ptr<CVardexDoc> m_doc;

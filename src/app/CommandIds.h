@@ -6,6 +6,7 @@ namespace vardex::cmd {
 
 constexpr int FileNew = 57600;
 constexpr int FileOpen = 57601;
+constexpr int FileOpenPile = 32840; // "打开桩的多个剖面...", after 打开
 constexpr int FileSave = 57603;
 constexpr int FilePrintSetup = 57606;
 constexpr int FilePrint = 57607;

@@ -12,6 +12,8 @@
 #include "CProfile.h"
 #include "CVardexDoc.h"
 #include "Messages.h"
+#include "PileGrouping.h"
+#include "PileSiblings.h"
 
 namespace vardex {
 
@@ -27,7 +29,42 @@ QString displayPath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// Which pile a loaded file belongs to, as the set of piles already offered keeps it.
+QString pileKeyText(const std::string& path, const std::string& memberName) {
+    const PileKey key = pileKeyOf(path, memberName);
+    return QString::fromStdString(key.folder) + QLatin1Char('\n') +
+           QString::fromStdString(key.pile);
+}
+
+// The files in the order of their tube pairs when they are all profiles of one pile, else
+// as given; a file named twice is opened once.
+QStringList pileOrder(const QStringList& given) {
+    QStringList paths;
+    for (const QString& path : given) {
+        const QString full = QFileInfo(path).absoluteFilePath();
+        if (!paths.contains(full))
+            paths.append(full);
+    }
+    std::vector<PileFile> files;
+    for (const QString& path : paths) {
+        const std::string local = toLocalPath(path);
+        files.push_back({local, readMemberName(local).value_or(std::string())});
+    }
+    const PileGroups groups = groupPileFiles(files);
+    if (groups.piles.size() != 1 || !groups.refused.empty() ||
+        groups.piles.front().profiles.front().empty())
+        return paths;
+    QStringList ordered;
+    for (std::size_t index : groups.piles.front().files)
+        ordered.append(paths[qsizetype(index)]);
+    return ordered;
+}
+
 } // namespace
+
+QString DocumentCommands::siblingQuestion(int count) {
+    return QStringLiteral("同一桩还有 %1 个剖面文件, 一起打开?").arg(count);
+}
 
 DocumentCommands::DocumentCommands(CVardexDoc& doc, QWidget* window, QObject* parent)
     : QObject(parent), m_doc(doc), m_window(window), m_chooseFiles(chooseWithDialog) {}
@@ -75,6 +112,8 @@ QString DocumentCommands::openStartFolder() const {
 QString DocumentCommands::documentName() const {
     if (!m_doc.currentProfile())
         return {};
+    if (m_doc.profileCount() > 1)
+        return QString::fromStdString(m_doc.pileName());
     return QFileInfo(fromLocalPath(m_doc.currentPath())).fileName();
 }
 
@@ -136,7 +175,97 @@ DocumentCommands::OpenOutcome DocumentCommands::openFile(const QString& given) {
     m_recent.add(path);
     emit recentFilesChanged();
     afterLoad(path, result.problems.empty() ? std::string() : result.message());
+    offerSiblings();
     return OpenOutcome::Opened;
+}
+
+int DocumentCommands::loadPile(const QStringList& paths, const QString& toldAlready) {
+    QStringList refused, beyond;
+    QString problems;
+    int loaded = 0;
+    for (const QString& path : paths) {
+        if (loaded >= CVardexDoc::kMaxProfiles) {
+            beyond.append(displayPath(path));
+            continue;
+        }
+        const std::string local = toLocalPath(path);
+        const ReadResult result =
+            loaded == 0 ? m_doc.OnOpenDocument(local) : m_doc.addProfile(local);
+        if (result.refused()) {
+            refused.append(QStringLiteral("“%1”：%2")
+                               .arg(displayPath(path), QString::fromStdString(result.message())));
+            continue;
+        }
+        if (!result.problems.empty() && path != toldAlready)
+            problems += QStringLiteral("“%1”：%2\n")
+                            .arg(displayPath(path), QString::fromStdString(result.message()));
+        const std::string& analysis = m_doc.analysisLoad(m_doc.profileCount() - 1).warning;
+        if (!analysis.empty() && path != toldAlready)
+            problems += QStringLiteral("“%1”：它的分析结果没有载入：%2\n")
+                            .arg(displayPath(path), QString::fromStdString(analysis));
+        if (loaded == 0) {
+            m_recent.add(path);
+            emit recentFilesChanged();
+        }
+        ++loaded;
+    }
+    if (loaded > 0) {
+        // Point 1 current in every profile, the first profile current.
+        for (int i = 0; i < m_doc.profileCount(); ++i)
+            m_doc.profileAt(i)->selectPoint(0);
+        m_doc.selectProfile(0);
+        const CProfile* first = m_doc.profileAt(0);
+        m_offeredPiles.insert(pileKeyText(m_doc.profilePath(0), first->memberName()));
+    }
+    QStringList told;
+    if (!refused.isEmpty())
+        told.append(QStringLiteral("以下文件无法打开：\n") + refused.join(QLatin1Char('\n')));
+    if (!beyond.isEmpty())
+        told.append(QStringLiteral("一根桩最多同时打开 %1 个剖面，以下文件未打开：\n")
+                        .arg(CVardexDoc::kMaxProfiles) +
+                    beyond.join(QLatin1Char('\n')));
+    if (!told.isEmpty())
+        (loaded > 0 ? showWarning : showError)(m_window, told.join(QStringLiteral("\n\n")));
+    if (!problems.isEmpty())
+        showWarning(m_window, QStringLiteral("以下文件已打开，但有问题:\n") + problems.trimmed());
+    return loaded;
+}
+
+bool DocumentCommands::openPileFiles(const QStringList& given) {
+    if (given.isEmpty())
+        return false;
+    if (given.size() == 1)
+        return openDocumentFile(given.front());
+    if (!confirmRelease())
+        return false;
+    return loadPile(pileOrder(given)) > 0;
+}
+
+void DocumentCommands::offerSiblings() {
+    const CProfile* p = m_doc.currentProfile();
+    if (!p || m_doc.profileCount() != 1)
+        return;
+    const std::string path = m_doc.currentPath();
+    const QString key = pileKeyText(path, p->memberName());
+    if (m_offeredPiles.contains(key))
+        return;
+    const std::vector<std::string> siblings = findPileSiblings(path, p->memberName());
+    if (siblings.empty())
+        return;
+    m_offeredPiles.insert(key);
+    if (!askYesNo(m_window, siblingQuestion(int(siblings.size()))))
+        return;
+    // The whole pile in the order of its tube pairs; the file just opened stays current.
+    QStringList paths{fromLocalPath(path)};
+    for (const std::string& sibling : siblings)
+        paths.append(fromLocalPath(sibling));
+    paths = pileOrder(paths);
+    const QString opened = fromLocalPath(path);
+    if (loadPile(paths, opened) > 0) {
+        for (int i = 0; i < m_doc.profileCount(); ++i)
+            if (fromLocalPath(m_doc.profilePath(i)) == opened)
+                m_doc.selectProfile(i);
+    }
 }
 
 bool DocumentCommands::loadFromList(const QString& given) {
@@ -147,26 +276,46 @@ bool DocumentCommands::loadFromList(const QString& given) {
     if (result.refused())
         return showRefusal(path, result.message());
     afterLoad(path, result.problems.empty() ? std::string() : result.message());
+    offerSiblings();
     return true;
 }
 
 bool DocumentCommands::saveDocument() {
     if (!m_doc.currentProfile())
         return true;
-    WriteResult saved = m_doc.saveProfile();
-    if (saved.kind == WriteFailure::ChangedOnDisk) {
-        if (!askYesNo(m_window, QString::fromUtf8(kChangedOnDiskQuestion)))
-            return false;
-        saved = m_doc.saveProfile(CVardexDoc::SaveMode::OverwriteChangedFile);
+    // One profile: saved whether or not it is modified, as File > Save always did. Several:
+    // each modified one.
+    const bool several = m_doc.profileCount() > 1;
+    bool all = true;
+    QStringList savedPaths;
+    for (int i = 0; i < m_doc.profileCount(); ++i) {
+        if (several && !m_doc.isProfileModified(i))
+            continue;
+        const QString path = displayPath(fromLocalPath(m_doc.profilePath(i)));
+        WriteResult saved = m_doc.saveProfileAt(i);
+        if (saved.kind == WriteFailure::ChangedOnDisk) {
+            const QString question = several ? QStringLiteral("“%1”\n").arg(path) +
+                                                   QString::fromUtf8(kChangedOnDiskQuestion)
+                                             : QString::fromUtf8(kChangedOnDiskQuestion);
+            if (!askYesNo(m_window, question)) {
+                all = false;
+                continue;
+            }
+            saved = m_doc.saveProfileAt(i, CVardexDoc::SaveMode::OverwriteChangedFile);
+        }
+        if (!saved.ok()) {
+            showError(m_window, QStringLiteral("无法保存文件“%1”。\n%2\n原来的文件没有被改动。")
+                                    .arg(path, QString::fromStdString(saved.message)));
+            all = false;
+            continue;
+        }
+        savedPaths.append(path);
     }
-    const QString path = displayPath(fromLocalPath(m_doc.currentPath()));
-    if (!saved.ok()) {
-        showError(m_window, QStringLiteral("无法保存文件“%1”。\n%2\n原来的文件没有被改动。")
-                                .arg(path, QString::fromStdString(saved.message)));
-        return false;
-    }
-    emit statusMessage(QStringLiteral("已保存 %1").arg(path));
-    return true;
+    if (savedPaths.size() == 1)
+        emit statusMessage(QStringLiteral("已保存 %1").arg(savedPaths.front()));
+    else if (savedPaths.size() > 1)
+        emit statusMessage(QStringLiteral("已保存 %1 个剖面文件").arg(savedPaths.size()));
+    return all;
 }
 
 void DocumentCommands::newDocument() {
@@ -185,6 +334,14 @@ void DocumentCommands::chooseAndOpen() {
     openDocumentFile(path);
 }
 
+void DocumentCommands::chooseAndOpenPile() {
+    const QStringList chosen = m_chooseFiles(m_window, openStartFolder());
+    if (chosen.isEmpty())
+        return;
+    settings::setLastOpenFolder(QFileInfo(chosen.front()).absolutePath());
+    openPileFiles(chosen);
+}
+
 void DocumentCommands::openRecent(int index) {
     if (index < 0 || index >= m_recent.paths().size())
         return;
@@ -196,19 +353,19 @@ void DocumentCommands::openRecent(int index) {
     }
 }
 
-void DocumentCommands::openDropped(const QString& path) {
+void DocumentCommands::openDropped(const QStringList& paths) {
     QMetaObject::invokeMethod(
-        this, [this, path] { openDocumentFile(path); }, Qt::QueuedConnection);
+        this, [this, paths] { openPileFiles(paths); }, Qt::QueuedConnection);
 }
 
-QString DocumentCommands::droppedFile(const QMimeData* data) {
+QStringList DocumentCommands::droppedFiles(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return {};
-    QString last;
+    QStringList files;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            last = url.toLocalFile();
-    return last;
+            files.append(url.toLocalFile());
+    return files;
 }
 
 } // namespace vardex

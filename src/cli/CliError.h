@@ -14,6 +14,7 @@ enum ExitCode {
     kExitOk = 0,
     kExitBadFile = 1, // an input file is missing or not a valid raw file; an output failed
     kExitUsage = 2,
+    kExitRefused = 3, // batch: every pile was analysed that could be, but some files were refused
 };
 
 class CliError : public std::runtime_error {

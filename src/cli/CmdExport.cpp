@@ -17,6 +17,7 @@
 #include "ExcelSheetExport.h"
 #include "LoadedFile.h"
 #include "ResourcePaths.h"
+#include "TextFormat.h"
 #include "WordReportExport.h"
 #include "XlsxExcelApplication.h"
 
@@ -44,11 +45,14 @@ int runExport(Args& args) {
     const std::string kind = args.operand("格式");
     if (kind != "docx" && kind != "xlsx" && kind != "csv")
         usageError("未知的导出格式 " + kind + "(可用 docx、xlsx、csv)");
-    std::optional<std::string> file, out, templatePath;
+    std::vector<std::string> paths;
+    std::optional<std::string> out, templatePath;
     CsvOptions csv;
     while (!args.done()) {
-        if (args.takeFileOperand(file))
+        if (!args.nextIsOption()) {
+            paths.push_back(args.operand("文件"));
             continue;
+        }
         std::string opt = args.take();
         if (opt == "--output") {
             if (out)
@@ -64,12 +68,19 @@ int runExport(Args& args) {
             csv.byteOrderMark = false;
         }
     }
-    if (!file)
+    if (paths.empty())
         usageError("缺少 FILE");
     if (!out || out->empty())
         usageError("缺少 -o OUT");
+    if (int(paths.size()) > CVardexDoc::kMaxProfiles)
+        usageError(strprintf("一根桩最多 %d 个剖面文件，给出了 %d 个", CVardexDoc::kMaxProfiles,
+                             int(paths.size())));
+    if (kind == "csv" && paths.size() > 1)
+        usageError("export csv 只导出一个文件的测点表");
 
-    LoadedFile loaded = loadFile(*file);
+    // Several files are the profiles of one pile: the Word report gains the pile's verdict
+    // and the table of its profiles, the sheet a sheet of every profile's lines.
+    LoadedFile loaded = paths.size() == 1 ? loadFile(paths.front()) : loadPile(paths);
     if (kind == "csv") {
         if (WriteResult saved = exportCsv(loaded.profile(), *out, csv); !saved.ok())
             fileError(saved.message);
@@ -95,7 +106,7 @@ int runExport(Args& args) {
 const Command& exportCommand() {
     static const Command command{
         "export",
-        "docx|xlsx|csv FILE -o OUT [--template T.docx] [--no-bom]",
+        "docx|xlsx|csv FILE... -o OUT [--template T.docx] [--no-bom]",
         "参数和测点表的Word文档、Excel数据表或CSV（UTF-8）",
         {
             {"--output", "OUT", "写出的文件；必需", "-o"},
@@ -104,7 +115,9 @@ const Command& exportCommand() {
              "CSV 不写字节顺序标记（只用于 csv）；默认写，电子表格才按 UTF-8 读"},
         },
         {"docx 与 xlsx 与窗口的“数据导入WORD”“数据导入Excel”相同；csv 是测点表，首行为表头，",
-         "以 =、+、-、@ 开头的测点序号前加一个单引号，电子表格不会把它当作公式。"},
+         "以 =、+、-、@ 开头的测点序号前加一个单引号，电子表格不会把它当作公式。",
+         "docx 与 xlsx 可给出一根桩的多个剖面文件（最多 6 个）：测点表是第一个文件的，",
+         "Word 报告另有桩身完整性分析和各剖面的统计表，Excel 另有各剖面全部测线的工作表。"},
         {"vardex-cli export docx examples/demo-pile.CS -o out/report.docx",
          "vardex-cli export xlsx examples/demo-grid.CS -o out/sheet.xlsx"},
         runExport,

@@ -257,10 +257,11 @@ const Command& infoCommand() {
         {{"--json", nullptr,
           "以 JSON 输出（数据模型的字段名，单精度数值原样）；默认是参数面板的文本"}},
         {"JSON 的成员: "
-         "file、header、stats、abnormalPointCount、warnings、analysis、reportPageCount。",
+         "file、header、stats、abnormalPointCount、warnings、analysis、reportPageCount、pile。",
          "analysis: 分析文件 FILE.vardex 的状态（missing、loaded、damaged、foreign、stale、"
          "unreadable）与警告、引入的临界值和邻点判定值、各来源（instrument、hand、automatic）"
-         "和各判读结果（picked、unreliable、noSignal）的测点数。"},
+         "和各判读结果（picked、unreliable、noSignal）的测点数。",
+         "pile: 按单剖面的桩判定，同 pile --json。"},
         {"vardex-cli info examples/demo-pile.CS", "vardex-cli info examples/demo-grid.CS --json"},
         runInfo,
     };

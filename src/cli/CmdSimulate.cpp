@@ -11,6 +11,10 @@
 // when missing): the files are named by their member names, "24#桩 1-2剖面.CS"; otherwise
 // OUT is a prefix: OUT1-2.CS, OUT1-3.CS, ... --distance is then the spacing of neighbouring
 // tubes (default 600 mm). The paths written are printed, one a line.
+//
+// --project DIR --piles N: a whole project of N piles of two to four tubes in nested folders
+// by site area and test date, with a few damaged files among them (ProjectSimulator.h);
+// --points and --seed apply. Prints the count of piles and files and the damaged files.
 
 #include <cmath>
 #include <cstdint>
@@ -20,10 +24,13 @@
 #include <optional>
 #include <string>
 
+#include "AtomicFile.h"
 #include "Command.h"
 #include "LoadedFile.h"
 #include "PileSimulator.h"
+#include "ProjectSimulator.h"
 #include "Simulator.h"
+#include "TextFormat.h"
 
 namespace vardex::cli {
 
@@ -48,9 +55,37 @@ int writePile(int tubes, const PileSimulationOptions& options, const std::string
     return kExitOk;
 }
 
+int writeProject(const ProjectSimulationOptions& options, const std::string& folder) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    // Each pile's files are written as soon as they are made.
+    const ProjectSimulation project = simulateProject(options, [&](SimulatedProjectFile&& f) {
+        const fs::path path = fs::path(folder) / f.path;
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec)
+            fileError("无法创建文件夹 " + path.parent_path().string());
+        if (WriteResult w = writeFileAtomically(path.string(), f.bytes.data(), f.bytes.size());
+            !w.ok())
+            fileError(oneLine(w.message));
+        ++files;
+        return true;
+    });
+    std::string text = strprintf("模拟工程 %s：%d 根桩，%d 个文件\n", folder.c_str(),
+                                 int(project.piles.size()), files);
+    if (!project.damaged.empty()) {
+        text += "损坏的文件：\n";
+        for (const SimulatedDamage& d : project.damaged)
+            text += "  " + d.path + "  " + projectDamageLabel(d.kind) + "\n";
+    }
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        stdoutError();
+    return kExitOk;
+}
+
 int runSimulate(Args& args) {
-    std::optional<std::string> out;
-    std::optional<int> points, tubes, distance;
+    std::optional<std::string> out, project;
+    std::optional<int> points, tubes, distance, piles;
     bool columns = false, noise = false;
     SimulationOptions options;
     while (!args.done()) {
@@ -76,6 +111,12 @@ int runSimulate(Args& args) {
             options.defects = int(parseInteger(args.value(), opt, 0, 100));
         } else if (opt == "--pile") {
             tubes = int(parseInteger(args.value(), opt, 2, 4));
+        } else if (opt == "--project") {
+            project = args.value();
+            if (project->empty())
+                usageError("--project 需要一个文件夹");
+        } else if (opt == "--piles") {
+            piles = int(parseInteger(args.value(), opt, 1, 10000));
         } else if (opt == "--noise") {
             // RMS in counts; the simulator's noise is uniform, ±√3 times the RMS.
             const float rms = parseFloat(args.value(), opt);
@@ -85,6 +126,21 @@ int runSimulate(Args& args) {
             noise = true;
         }
     }
+    if (project) {
+        if (out || tubes || columns || distance || noise)
+            usageError("--project 不能与 -o、--pile、--columns、--distance、--noise 同用");
+        if (!piles)
+            usageError("--project 需要 --piles N");
+        ProjectSimulationOptions o;
+        o.piles = *piles;
+        o.points = points.value_or(o.points);
+        o.seed = options.seed;
+        if (o.points < 3)
+            usageError("--project 的每个剖面至少 3 个测点");
+        return writeProject(o, *project);
+    }
+    if (piles)
+        usageError("--piles 只用于 --project");
     if (!out)
         usageError("缺少 -o OUT");
     if (tubes) {
@@ -117,7 +173,8 @@ const Command& simulateCommand() {
     static const Command command{
         "simulate",
         "-o OUT [--points N] [--columns C] [--seed S] [--distance MM] [--period-code K] "
-        "[--defects K] [--pile TUBES] [--noise RMS]",
+        "[--defects K] [--pile TUBES] [--noise RMS] | --project DIR --piles N [--points N] "
+        "[--seed S]",
         "生成一个模拟的桩或构件测试文件（--pile: 一根桩的全部剖面, 每个剖面一个文件）",
         {
             {"--output", "OUT", "写出的原始数据文件；必需（--pile 时是文件夹，或文件名的前缀）",
@@ -137,11 +194,17 @@ const Command& simulateCommand() {
             {"--noise", "RMS",
              "波形噪声的均方根，0 到 50 个计数；默认 0.87（噪声较大的仪器，可用来试自动判读首波；"
              "--pile 时用于每个剖面）"},
+            {"--project", "DIR",
+             "一个模拟工程：按工区和检测日期分文件夹的多根桩（每根 2 到 4 根声测管），"
+             "其中有少数损坏的文件；与 --piles 同用"},
+            {"--piles", "N", "--project 的桩数，1 到 10000"},
         },
-        {},
+        {"--project 的损坏文件：截断、不是原始数据文件、空文件、第七个剖面、同一对声测管的第二个"
+         "文件，约每 40 根桩一个，依次轮换；相同的选项得到相同的文件。"},
         {"vardex-cli simulate -o out/pile.CS --points 300 --seed 7",
          "vardex-cli simulate -o out/member.CS --columns 8 --points 80 --defects 2",
-         "vardex-cli simulate --pile 4 -o out/pile24/ --points 80"},
+         "vardex-cli simulate --pile 4 -o out/pile24/ --points 80",
+         "vardex-cli simulate --project out/project --piles 12 --points 60"},
         runSimulate,
     };
     return command;

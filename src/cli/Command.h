@@ -33,6 +33,9 @@ const Command& simulateCommand();
 const Command& waveCommand();
 const Command& waveTrainCommand();
 const Command& reportCommand();
+const Command& curvesCommand();
 const Command& exportCommand();
+const Command& pileCommand();
+const Command& batchCommand();
 
 } // namespace vardex::cli

@@ -5,8 +5,26 @@
 #include "CProfile.h"
 #include "CliError.h"
 #include "RawFile.h"
+#include "TextFormat.h"
 
 namespace vardex::cli {
+
+namespace {
+
+void warn(LoadedFile& file, const std::string& message) {
+    file.warnings.push_back(oneLine(message));
+    std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
+}
+
+// The load's warnings and those of slot i's analysis file.
+void keepWarnings(LoadedFile& file, const ReadResult& result, int i) {
+    for (const FileIssue& issue : result.problems)
+        warn(file, issue.message);
+    if (const std::string& analysis = file.doc->analysisLoad(i).warning; !analysis.empty())
+        warn(file, analysis);
+}
+
+} // namespace
 
 LoadedFile loadFile(const std::string& path) {
     LoadedFile file;
@@ -15,13 +33,22 @@ LoadedFile loadFile(const std::string& path) {
     ReadResult result = file.doc->OnOpenDocument(path);
     if (result.refused() || !file.doc->currentProfile())
         fileError(oneLine(result.problems.empty() ? "无法读取 " + path : result.message()));
-    for (const FileIssue& issue : result.problems) {
-        file.warnings.push_back(oneLine(issue.message));
-        std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
-    }
-    if (const std::string& analysis = file.analysis().warning; !analysis.empty()) {
-        file.warnings.push_back(oneLine(analysis));
-        std::fprintf(stderr, "vardex-cli: 警告：%s\n", file.warnings.back().c_str());
+    keepWarnings(file, result, 0);
+    return file;
+}
+
+LoadedFile loadPile(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        usageError("缺少文件");
+    if (int(paths.size()) > CVardexDoc::kMaxProfiles)
+        usageError(strprintf("一根桩最多 %d 个剖面文件，给出了 %d 个", CVardexDoc::kMaxProfiles,
+                             int(paths.size())));
+    LoadedFile file = loadFile(paths.front());
+    for (std::size_t j = 1; j < paths.size(); ++j) {
+        const ReadResult result = file.doc->addProfile(paths[j]);
+        if (result.refused())
+            fileError(oneLine(result.problems.empty() ? "无法读取 " + paths[j] : result.message()));
+        keepWarnings(file, result, int(j));
     }
     return file;
 }

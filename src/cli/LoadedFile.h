@@ -23,6 +23,12 @@ struct LoadedFile {
 // (truncated, extra bytes) are printed to stderr and kept for the JSON.
 LoadedFile loadFile(const std::string& path);
 
+// Raw data files loaded as the profiles of one pile, in the order given, as the window
+// loads several files: the first replaces, the others join (with the engineer's decisions
+// from their analysis files). More than six files is a usage error, a refused file throws as
+// loadFile does. path is the first file's.
+LoadedFile loadPile(const std::vector<std::string>& paths);
+
 // Writes the profile to path (temporary file and rename) with its analysis file beside it
 // (PATH.vardex: the arrival marks, the 引入 values and the pile's fields of extras; a stale
 // one goes when there is nothing to keep); CliError(kExitBadFile) on failure.

@@ -1,7 +1,8 @@
 // vardex-cli: the headless front end of Vardex, for batch use, scripts and checks.
 //
 // Exit status: 0 success, 1 an input file is missing or not a valid raw file (or an
-// output could not be written), 2 a usage error. Messages go to stderr, one line each.
+// output could not be written), 2 a usage error; batch also 3 (some files refused) and 130
+// (interrupted). Messages go to stderr, one line each.
 //
 // To add a command: write Cmd<Name>.cpp with its Command (name, options, help lines,
 // examples and run function), declare its function in Command.h and add one row to
@@ -25,18 +26,20 @@
 namespace vardex::cli {
 
 void registerReportInfo(); // CmdReport.cpp
+void registerPileInfo();   // CmdPile.cpp
 
 namespace {
 
 // The command table: one row per command, in the order `--help` lists them.
 const Command& (*const kCommands[])() = {
-    infoCommand, pointsCommand,    editCommand,   pickCommand,   simulateCommand,
-    waveCommand, waveTrainCommand, reportCommand, exportCommand,
+    infoCommand,      pointsCommand, editCommand,   pickCommand,   simulateCommand, waveCommand,
+    waveTrainCommand, reportCommand, curvesCommand, exportCommand, pileCommand,     batchCommand,
 };
 
 // Keys that later layers add to `info` (see InfoExtra in InfoMembers.h) are registered here.
 void installInfoExtras() {
     registerReportInfo();
+    registerPileInfo();
 }
 
 const Command* findCommand(const std::string& name) {
@@ -78,7 +81,7 @@ std::string overview() {
         column += item.size();
     }
     out += "\n\n退出码: 0 成功，1 输入文件不存在或不是有效的原始数据文件（或无法写出），"
-           "2 用法错误\n";
+           "2 用法错误，3 batch 有文件未分析，130 batch 被中断\n";
     return out;
 }
 

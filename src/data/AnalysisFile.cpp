@@ -86,6 +86,72 @@ double shortest(float v) {
     throw std::runtime_error(what);
 }
 
+// A number of the pile's settings: finite, else the file is damaged.
+double settingNumber(const json& settings, const char* key, double fallback) {
+    auto it = settings.find(key);
+    if (it == settings.end())
+        return fallback;
+    if (!it->is_number() || !std::isfinite(it->get<double>()))
+        bad(std::string("pile.settings.") + key);
+    return it->get<double>();
+}
+
+std::optional<double> settingLimit(const json& settings, const char* key) {
+    auto it = settings.find(key);
+    if (it == settings.end() || it->is_null())
+        return std::nullopt;
+    return settingNumber(settings, key, 0);
+}
+
+// The settings as they are stored; settings the criteria cannot run with count as damage.
+PileSettings settingsFromJson(const json& j) {
+    if (!j.is_object())
+        bad("pile.settings");
+    PileSettings s;
+    s.lowVelocity = settingLimit(j, "lowVelocity");
+    s.coreVelocity = settingLimit(j, "coreVelocity");
+    const double run = settingNumber(j, "runLines", s.runLines);
+    if (run != std::floor(run) || run < 2 || run > kMaxPoints)
+        bad("pile.settings.runLines");
+    s.runLines = int(run);
+    s.obviousRatio = settingNumber(j, "obviousRatio", s.obviousRatio);
+    s.severeRatio = settingNumber(j, "severeRatio", s.severeRatio);
+    s.obviousDb = settingNumber(j, "obviousDb", s.obviousDb);
+    s.severeDb = settingNumber(j, "severeDb", s.severeDb);
+    s.amplitudeDropDb = settingNumber(j, "amplitudeDropDb", s.amplitudeDropDb);
+    if (auto it = j.find("psdCriterion"); it != j.end()) {
+        if (!it->is_boolean())
+            bad("pile.settings.psdCriterion");
+        s.psdCriterion = it->get<bool>();
+    }
+    s.psdThreshold = settingNumber(j, "psdThreshold", s.psdThreshold);
+    if (auto it = j.find("psdSeverity"); it != j.end()) {
+        const std::optional<LineSeverity> severity =
+            it->is_string() ? severityFromKey(it->get<std::string>()) : std::nullopt;
+        if (!severity || *severity == LineSeverity::None)
+            bad("pile.settings.psdSeverity");
+        s.psdSeverity = *severity;
+    }
+    if (checkPileSettings(s))
+        bad("pile.settings");
+    return s;
+}
+
+json settingsToJson(const PileSettings& s) {
+    auto limit = [](const std::optional<double>& v) { return v ? json(*v) : json(nullptr); };
+    return {{"lowVelocity", limit(s.lowVelocity)},
+            {"coreVelocity", limit(s.coreVelocity)},
+            {"runLines", s.runLines},
+            {"obviousRatio", s.obviousRatio},
+            {"severeRatio", s.severeRatio},
+            {"obviousDb", s.obviousDb},
+            {"severeDb", s.severeDb},
+            {"amplitudeDropDb", s.amplitudeDropDb},
+            {"psdCriterion", s.psdCriterion},
+            {"psdThreshold", s.psdThreshold},
+            {"psdSeverity", severityKey(s.psdSeverity)}};
+}
+
 AnalysisRecord recordFromJson(const json& root) {
     AnalysisRecord r;
     if (auto it = root.find("importedLimits"); it != root.end() && !it->is_null()) {
@@ -165,6 +231,8 @@ AnalysisRecord recordFromJson(const json& root) {
         r.finalClass = pile.value("finalClass", std::string());
         if (!isClassName(r.finalClass))
             bad("pile.finalClass");
+        if (auto st = pile.find("settings"); st != pile.end() && !st->is_null())
+            r.pileSettings = settingsFromJson(*st);
     }
     return r;
 }
@@ -173,7 +241,8 @@ AnalysisRecord recordFromJson(const json& root) {
 
 bool AnalysisRecord::empty() const {
     return !hasImportedLimits && arrivals.empty() && pileName.empty() && designation.empty() &&
-           pileFiles.empty() && overrides.empty() && !velocityCriticalByHand && finalClass.empty();
+           pileFiles.empty() && overrides.empty() && !velocityCriticalByHand &&
+           finalClass.empty() && !pileSettings;
 }
 
 RawFingerprint fingerprintOf(const void* data, std::size_t size) {
@@ -267,7 +336,8 @@ std::string serializeAnalysis(const AnalysisRecord& r, const RawFingerprint& raw
     }
     root["points"] = std::move(points);
     if (!r.pileName.empty() || !r.designation.empty() || !r.pileFiles.empty() ||
-        !r.overrides.empty() || r.velocityCriticalByHand || !r.finalClass.empty()) {
+        !r.overrides.empty() || r.velocityCriticalByHand || !r.finalClass.empty() ||
+        r.pileSettings) {
         json pile = {{"name", r.pileName}, {"designation", r.designation}, {"files", r.pileFiles}};
         json overrides = json::array();
         for (const SeverityOverride& o : r.overrides)
@@ -276,6 +346,8 @@ std::string serializeAnalysis(const AnalysisRecord& r, const RawFingerprint& raw
         pile["velocityCritical"] =
             r.velocityCriticalByHand ? json(*r.velocityCriticalByHand) : json(nullptr);
         pile["finalClass"] = r.finalClass;
+        if (r.pileSettings)
+            pile["settings"] = settingsToJson(*r.pileSettings);
         root["pile"] = std::move(pile);
     }
     // Invalid UTF-8 in a name is replaced, never a reason to lose the file.
@@ -412,6 +484,7 @@ void copyPileFields(const AnalysisRecord& from, AnalysisRecord& to) {
     to.overrides = from.overrides;
     to.velocityCriticalByHand = from.velocityCriticalByHand;
     to.finalClass = from.finalClass;
+    to.pileSettings = from.pileSettings;
 }
 
 ProfileSaveResult writeProfileWithAnalysis(const CProfile& profile, const std::string& rawPath,

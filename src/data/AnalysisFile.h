@@ -20,6 +20,7 @@
 
 #include "FileStamp.h"
 #include "MeasPoint.h"
+#include "PileAnalysis.h"
 #include "WriteResult.h"
 
 namespace vardex {
@@ -73,6 +74,8 @@ struct AnalysisRecord {
     std::vector<SeverityOverride> overrides;
     std::optional<double> velocityCriticalByHand; // km/s
     std::string finalClass;                       // "I".."IV", empty: the suggested class
+    // The settings the pile's criteria ran with, when the engineer changed any of them.
+    std::optional<PileSettings> pileSettings;
 
     bool empty() const;
     bool operator==(const AnalysisRecord&) const = default;
@@ -123,7 +126,8 @@ WriteResult writeAnalysisFile(const std::string& rawPath, const AnalysisRecord& 
 AnalysisLoad loadAnalysisFor(CProfile& profile, const std::string& rawPath,
                              const std::optional<FileStamp>& stamp = std::nullopt);
 
-// The pile's fields of from (name, designation, files, overrides, hand v_c, final class) in to.
+// The pile's fields of from (name, designation, files, overrides, hand v_c, final class,
+// settings) in to.
 void copyPileFields(const AnalysisRecord& from, AnalysisRecord& to);
 
 struct ProfileSaveResult {

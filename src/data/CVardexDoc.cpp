@@ -32,6 +32,7 @@ ReadResult CVardexDoc::readSlot(const std::string& path, Slot& slot) {
     slot.analysis = loadAnalysisFor(*slot.profile, path, result.stamp);
     copyPileFields(slot.analysis.record, slot.extras);
     slot.analysis.record = {};
+    readPileFields(slot);
     slot.path = path;
     slot.stamp = result.stamp;
     slot.id = ++m_lastId;
@@ -49,6 +50,7 @@ ReadResult CVardexDoc::load(const std::string& path, LoadOrigin origin) {
     m_slots.clear();
     m_slots.push_back(std::move(slot));
     m_current = 0;
+    adoptPileDecisions(m_slots.front(), true);
     resetHistory();
     m_history.markSaved(m_slots.front().id);
     notify(ChangeNotice::loaded(m_slots.front().id, origin));
@@ -75,6 +77,7 @@ ReadResult CVardexDoc::addProfile(const std::string& path) {
     if (result.refused())
         return result;
     const bool wasEmpty = m_slots.empty();
+    adoptPileDecisions(slot, wasEmpty);
     m_history.markSaved(slot.id);
     m_slots.push_back(std::move(slot));
     const int at = profileCount() - 1;
@@ -123,6 +126,8 @@ void CVardexDoc::releaseProfiles() {
         s.profile->setNoticeSink(nullptr, kNoProfile);
     m_slots.clear();
     m_current = 0;
+    m_pileSettings = {};
+    m_pileDecisions = {};
     const bool hadSteps = m_history.stepCount() > 0;
     resetHistory();
     if (any)
@@ -474,7 +479,10 @@ bool CVardexDoc::insertPoint() {
     StepPlan plan;
     plan.insertAt = at;
     step.currentProfile(plan)->insertPoint();
-    return p->pointCount() != before;
+    if (p->pointCount() == before)
+        return false;
+    moveOverrides(m_current, at, +1, step);
+    return true;
 }
 
 bool CVardexDoc::deletePoint() {
@@ -487,7 +495,10 @@ bool CVardexDoc::deletePoint() {
     StepPlan plan;
     plan.deleteAt = at;
     step.currentProfile(plan)->deletePoint();
-    return p->pointCount() != before;
+    if (p->pointCount() == before)
+        return false;
+    moveOverrides(m_current, at, -1, step);
+    return true;
 }
 
 bool CVardexDoc::pasteWave(const MeasPoint& from) {
@@ -579,16 +590,21 @@ bool CVardexDoc::changedOnDisk(int i) const {
 }
 
 WriteResult CVardexDoc::saveProfile(SaveMode mode) {
-    CProfile* p = currentProfile();
+    return saveProfileAt(m_current, mode);
+}
+
+WriteResult CVardexDoc::saveProfileAt(int i, SaveMode mode) {
+    CProfile* p = profileAt(i);
     if (!p)
         return WriteResult::done({});
-    Slot& slot = m_slots[std::size_t(m_current)];
+    refreshExtras(i);
+    Slot& slot = m_slots[std::size_t(i)];
     // Locked while it is looked at and written, so that a save never lands in the middle of
     // another program's edit of the same file.
     const FileLock lock(slot.path);
     if (!lock.ok())
         return lock.result();
-    if (mode == SaveMode::RefuseChangedFile && changedOnDisk(m_current))
+    if (mode == SaveMode::RefuseChangedFile && changedOnDisk(i))
         return WriteResult::failed(WriteFailure::ChangedOnDisk, slot.path,
                                    "文件已被其他程序修改：" + slot.path);
     const ProfileSaveResult saved = writeProfileWithAnalysis(*p, slot.path, slot.extras);
@@ -608,8 +624,16 @@ const AnalysisLoad& CVardexDoc::analysisLoad(int i) const {
     return i >= 0 && i < profileCount() ? m_slots[std::size_t(i)].analysis : kNone;
 }
 
-AnalysisRecord* CVardexDoc::analysisExtras(int i) {
-    return i >= 0 && i < profileCount() ? &m_slots[std::size_t(i)].extras : nullptr;
+const AnalysisRecord* CVardexDoc::analysisExtras(int i) {
+    if (i < 0 || i >= profileCount())
+        return nullptr;
+    refreshExtras(i);
+    return &m_slots[std::size_t(i)].extras;
+}
+
+bool CVardexDoc::isProfileModified(int i) const {
+    const CProfile* p = profileAt(i);
+    return p && p->isModified();
 }
 
 bool CVardexDoc::isModified() const {

@@ -2,10 +2,10 @@
 // The single document of the window: up to six profiles of one test object in slots, one of
 // them current, each with the path it was read from. Loading one file replaces every slot
 // by that file in slot 0. The document loads raw data files with their analysis files, saves
-// the current profile back with its analysis file, carries every correction of the loaded
-// test to its profile as one step of the undo history (Step), undoes and redoes those steps,
-// and delivers every change notice of itself and of its profiles to its observers
-// (ChangeNotice.h).
+// the profiles back with their analysis files, carries every correction of the loaded test to
+// its profile as one step of the undo history (Step), undoes and redoes those steps, keeps
+// the engineer's decisions about the pile of its profiles, and delivers every change notice
+// of itself and of its profiles to its observers (ChangeNotice.h).
 //
 // The undo path: every change to a loaded profile is made inside a Step. The step takes the
 // state of each profile it touches before the change (ProfileSnapshot), the change runs
@@ -34,6 +34,7 @@ public:
 #include "ChangeNotice.h"
 #include "EditHistory.h"
 #include "FileStamp.h"
+#include "PileAnalysis.h"
 #include "PointFields.h"
 #include "RawFile.h"
 
@@ -188,6 +189,43 @@ public:
     };
     AutoPickOutcome autoPick(const AutoPickRequest& request);
 
+    // --- the pile's decisions ----------------------------------------------------------------
+    // What the engineer decided about the pile of the loaded profiles (PileAnalysis.h): per
+    // line a severity that replaces the computed one, and for the whole pile the settings of
+    // the criteria, a velocity critical value and a class by hand. Every profile's analysis
+    // file keeps the pile's decisions and its own lines' severities; a load takes the
+    // pile's decisions from the first file that has any. Each change that changes something
+    // is one undo step and one PileDecisions notice (after Modified of the profiles whose
+    // files keep it: the line's profile, or every profile for a decision about the pile).
+    // False when nothing changed or the value cannot be used.
+    const PileSettings& pileSettings() const { return m_pileSettings; }
+    const PileDecisions& pileDecisions() const { return m_pileDecisions; }
+    // The overrides of slot i, by point (0-based), empty outside the slots.
+    const std::vector<LineOverride>& lineOverrides(int i) const;
+    std::optional<LineSeverity> lineOverride(int i, int point) const;
+    // severity none: the engineer's verdict leaves the line (取消人工判定). Step
+    // "修改异常程度 (1-2 剖面 测点 12)".
+    bool setLineOverride(int i, int point, std::optional<LineSeverity> severity);
+    // Settings that checkPileSettings refuses are not taken. Step "修改桩身完整性分析设置".
+    bool setPileSettings(const PileSettings& settings);
+    // A velocity critical value by hand must be a positive number of km/s; none: computed.
+    // Step "修改声速临界值".
+    bool setPileVelocityCritical(std::optional<double> velocity);
+    // Step "修改判定类别".
+    bool setPileFinalClass(std::optional<PileClass> finalClass);
+    // Every override of slot i at once, as undo and redo put them back (no step of its own).
+    void replaceLineOverrides(int i, std::vector<LineOverride> overrides);
+
+    // The pile of the loaded profiles, in slot order, with their files and overrides.
+    std::vector<PileProfileInput> pileInputs() const;
+    PileResult analysePile() const;
+    // The name slot i has in the pile (its designation "1-2", else its member name or file
+    // name), empty outside the slots.
+    std::string profileName(int i) const;
+    // The pile's name, from the first profile whose member name or file name has one; empty
+    // when nothing is loaded.
+    std::string pileName() const;
+
     // --- saving -------------------------------------------------------------------------------
     enum class SaveMode {
         RefuseChangedFile,    // a file changed on disk since it was read is left alone
@@ -198,6 +236,10 @@ public:
     // (nothing written) unless mode says to overwrite it. On a failure the old file is
     // untouched and the corrections stay unsaved.
     WriteResult saveProfile(SaveMode mode = SaveMode::RefuseChangedFile);
+    // The same for the profile of slot i (done, with no path, outside the slots).
+    WriteResult saveProfileAt(int i, SaveMode mode = SaveMode::RefuseChangedFile);
+    // Whether the profile of slot i has unsaved corrections.
+    bool isProfileModified(int i) const;
     // The file of slot i is no longer what the document read or last wrote: another size,
     // modification time or content, or gone. False when it could not be stamped at load
     // (not a regular file) and outside the slots.
@@ -209,9 +251,10 @@ public:
     // How the analysis file of slot i was found at its load (Missing outside the slots); a
     // file not applied carries its warning.
     const AnalysisLoad& analysisLoad(int i) const;
-    // What slot i's analysis file holds beyond its profile (the pile's fields), written back
-    // with every save of that slot; null outside the slots.
-    AnalysisRecord* analysisExtras(int i);
+    // What slot i's analysis file holds beyond its profile (the pile's fields as the
+    // document's decisions stand), written back with every save of that slot; null outside
+    // the slots. The decisions change through their setters above.
+    const AnalysisRecord* analysisExtras(int i);
 
 private:
     struct Slot {
@@ -219,8 +262,12 @@ private:
         ProfileId id = kNoProfile;
         std::string path;
         std::optional<FileStamp> stamp;
-        AnalysisLoad analysis; // status and warning of the load (its record not kept)
-        AnalysisRecord extras; // the pile's fields of the analysis file
+        AnalysisLoad analysis;               // status and warning of the load (its record not kept)
+        AnalysisRecord extras;               // the pile's fields of the analysis file
+        std::vector<LineOverride> overrides; // by point, from extras and the engineer
+        bool hasPileDecisions = false;       // its analysis file held decisions of the pile
+        PileSettings pileSettings;           // those decisions, as read
+        PileDecisions pileDecisions;
     };
     friend class Step;
 
@@ -239,10 +286,24 @@ private:
     static std::vector<ProfileId> profilesOf(const EditStep& step);
     void resetHistory();
     void tellHistory();
+    // The pile's fields of a new slot's analysis file as the document keeps them.
+    static void readPileFields(Slot& slot);
+    // The pile's decisions after a load or an add: those of the first profile that has any.
+    void adoptPileDecisions(const Slot& slot, bool replace);
+    // Slot i's pile fields of its analysis file as they stand, before it is written.
+    void refreshExtras(int i);
+    // A decision about the whole pile: the profiles modified, the notice, the undo step.
+    void pileDecisionsChanged(const PileSettings& settingsBefore,
+                              const PileDecisions& decisionsBefore, const char* stepName);
+    // Points were inserted at / deleted from index at of slot i (in the open step): its
+    // overrides move with their lines, those of a deleted line go.
+    void moveOverrides(int i, int at, int delta, Step& step);
 
     std::vector<Slot> m_slots;
     int m_current = 0;
     ProfileId m_lastId = kNoProfile;
+    PileSettings m_pileSettings;
+    PileDecisions m_pileDecisions;
     ChangeNotifier m_notifier;
     EditHistory m_history;
     Step* m_openStep = nullptr;

@@ -75,6 +75,16 @@ ChangeNotice ChangeNotice::modifiedState(bool modified) {
     n.modified = modified;
     return n;
 }
+ChangeNotice ChangeNotice::lineDecision(ProfileId id, int point) {
+    ChangeNotice n = make(ChangeKind::PileDecisions);
+    n.profile = id;
+    n.first = point;
+    n.count = 1;
+    return n;
+}
+ChangeNotice ChangeNotice::pileDecisions() {
+    return make(ChangeKind::PileDecisions);
+}
 
 bool operator==(const ChangeNotice& a, const ChangeNotice& b) {
     return a.kind == b.kind && a.profile == b.profile && a.first == b.first && a.count == b.count &&
@@ -107,6 +117,8 @@ const char* changeName(ChangeKind kind) {
         return "Selection";
     case ChangeKind::Modified:
         return "Modified";
+    case ChangeKind::PileDecisions:
+        return "PileDecisions";
     }
     return "?";
 }
@@ -166,6 +178,10 @@ std::string describe(const ChangeNotice& n) {
     case ChangeKind::PointsInserted:
     case ChangeKind::PointsDeleted:
         range();
+        break;
+    case ChangeKind::PileDecisions:
+        if (n.count > 0)
+            range();
         break;
     case ChangeKind::Modified:
         text += n.modified ? " true" : " false";

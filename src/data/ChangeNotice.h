@@ -38,6 +38,10 @@ enum class ChangeKind : std::uint8_t {
     PointsDeleted,  // count points deleted from index first on
     Selection,      // the current point (currentPoint, hasCurrentPoint) changed
     Modified,       // the modified state changed; modified holds the new state
+    // --- the pile ------------------------------------------------------------------------
+    PileDecisions, // the engineer's decisions about the pile changed: the severity of line
+                   // first of this profile (count 1), or, with profile kNoProfile and count
+                   // 0, the pile's settings, velocity critical value or class by hand
 };
 
 // The header field of a Header notice.
@@ -108,12 +112,15 @@ struct ChangeNotice {
     static ChangeNotice pointsDeleted(int first, int count);
     static ChangeNotice selection();
     static ChangeNotice modifiedState(bool modified);
+    // A line's severity (profile, point), or the pile's own decisions (pileDecisions()).
+    static ChangeNotice lineDecision(ProfileId id, int point);
+    static ChangeNotice pileDecisions();
 };
 
 bool operator==(const ChangeNotice& a, const ChangeNotice& b);
 
 // One line for tests and diagnostics, without the profile: "PointValues 3+1 SoundTime",
-// "Header TimeCorrection", "Loaded Open", "Modified true", "Selection".
+// "Header TimeCorrection", "Loaded Open", "Modified true", "Selection", "PileDecisions 4+1".
 std::string describe(const ChangeNotice& notice);
 const char* changeName(ChangeKind kind);
 const char* headerFieldName(HeaderField field);

@@ -139,6 +139,8 @@ struct PileSettings {
     bool psdCriterion = false;                       // PSD as a criterion of its own
     double psdThreshold = 500;                       // us²/m: a PSD above it is abnormal
     LineSeverity psdSeverity = LineSeverity::Slight; // severity of a PSD-abnormal line
+
+    bool operator==(const PileSettings&) const = default;
 };
 
 // A Chinese message when the settings cannot be used (ratios not 0 < severe < obvious ≤ 1,
@@ -150,6 +152,8 @@ std::optional<std::string> checkPileSettings(const PileSettings& settings);
 struct LineOverride {
     int point = 0; // 0-based index of the point in its profile
     LineSeverity severity = LineSeverity::None;
+
+    bool operator==(const LineOverride&) const = default;
 };
 
 struct PileProfileInput {
@@ -163,6 +167,8 @@ struct PileProfileInput {
 struct PileDecisions {
     std::optional<double> velocityCritical; // v_c by hand, km/s, for every profile
     std::optional<PileClass> finalClass;    // 判定类别 by hand
+
+    bool operator==(const PileDecisions&) const = default;
 };
 
 // One measuring line. The measured values are the point's, as stored (single precision).

@@ -31,22 +31,16 @@ std::shared_ptr<const PileResult> reportPileOf(const CVardexDoc* doc,
         return nullptr;
     if (source.result)
         return source.result->profiles.size() >= 2 ? source.result : nullptr;
-    std::vector<PileProfileInput> inputs = source.profiles;
-    if (inputs.empty() && doc) {
-        for (int i = 0; i < doc->profileCount(); ++i) {
-            const CProfile* profile = doc->profileAt(i);
-            if (!profile)
-                continue;
-            PileProfileInput in;
-            in.profile = profile;
-            in.file = doc->profilePath(i);
-            inputs.push_back(std::move(in));
-        }
+    if (source.profiles.empty()) {
+        // The document's pile with the engineer's decisions, as the window's page shows it.
+        if (!doc || doc->profileCount() < 2)
+            return nullptr;
+        return std::make_shared<const PileResult>(doc->analysePile());
     }
-    if (inputs.size() < 2)
+    if (source.profiles.size() < 2)
         return nullptr;
     return std::make_shared<const PileResult>(
-        analysePile(inputs, source.settings, source.decisions));
+        analysePile(source.profiles, source.settings, source.decisions));
 }
 
 } // namespace vardex

@@ -4,8 +4,8 @@
 // profile stays as it always was.
 //
 // The job is told the pile in one of three ways, so that every caller can hand over what it
-// has: nothing (the document's own profiles, analysed with the default settings: today's
-// document and `vardex-cli report FILE...` once it loads several files), the profiles with
+// has: nothing (the document's own profiles with the decisions it keeps from their analysis
+// files: the window and `vardex-cli report FILE...`), the profiles with
 // their files and the settings to analyse them with, or an analysis already made (the
 // window's page, with the engineer's overrides and decisions in it).
 
@@ -20,7 +20,9 @@ class CVardexDoc;
 
 struct ReportPileSource {
     // The profiles in pile order, each with its file, name and overrides; empty: the
-    // document's profiles (profileAt(0 ..)) with their files (profilePath(i)).
+    // document's pile (CVardexDoc::analysePile: its profiles with their files, the
+    // engineer's severities, settings and decisions), and settings and decisions here are
+    // not looked at.
     std::vector<PileProfileInput> profiles;
     PileSettings settings;
     PileDecisions decisions;

@@ -4,6 +4,8 @@
 #include <QDir>
 
 #include "CVardexDoc.h"
+#include "PileAnalysis.h"
+#include "PileTexts.h"
 #include "PointFields.h"
 #include "ResourcePaths.h"
 #include "TextFormat.h"
@@ -12,6 +14,15 @@
 namespace vardex {
 
 using namespace office;
+
+namespace {
+
+// A value with its decimals, or "—" when the profile has none (no velocity criterion).
+std::string valueText(const std::optional<double>& v, int decimals) {
+    return pileValueText(v, decimals);
+}
+
+} // namespace
 
 WordReportFiles defaultWordReportFiles() {
     return {findResource(kWordTemplateName),
@@ -92,6 +103,71 @@ WriteResult exportWordReport(CVardexDoc& doc, WordApplication* word, const WordR
             const MeasPoint& p = points[std::size_t(i)];
             for (int k = 0; k < 6; ++k)
                 if (!setCell(i + 2, k + 1, formatPointField(p, kColumns[k], PointOutput::Word)))
+                    return failed("Table.Cell");
+        }
+    }
+
+    // A pile of several profiles: its verdict and the statistics of every profile, after the
+    // point table of the current one, as the engineer's decisions stand.
+    if (doc.profileCount() >= 2) {
+        const PileResult pile = doc.analysePile();
+        std::vector<std::string> lines = {
+            "\n桩身完整性分析 (" + pile.pile + ", " + std::to_string(pile.profiles.size()) +
+                " 个剖面)\n",
+            std::string("建议类别: ") + classLabel(pile.suggestedClass) + "\n",
+        };
+        if (pile.classSetByHand)
+            lines.push_back(std::string("判定类别: ") + classLabel(pile.finalClass) +
+                            " (人工判定)\n");
+        lines.push_back("依据: " + verdictBasisText(pile) + "\n");
+        lines.push_back("声速临界值: " + velocityCriticalText(pile) + "\n");
+        for (std::size_t z = 0; z < pile.reasons.size(); ++z)
+            lines.push_back(strprintf("异常区段 %zu: ", z + 1) +
+                            zoneSummaryText(pile, pile.reasons[z]) + "  " +
+                            ruleLabel(pile.reasons[z].rule) + "\n");
+        lines.push_back("各剖面统计 (声速 km/s, 波幅 dB):\n");
+        for (const std::string& line : lines)
+            if (!selection->typeText(line))
+                return failed("Selection.TypeText");
+        std::shared_ptr<WordRange> at = selection->range();
+        if (!at)
+            return failed("Selection.Range");
+        // Short headings, so that eleven columns fit the page's width; the units stand above.
+        static const char* const kPileHeader[] = {"剖面", "测线数", "v_m", "s",   "C_v", "λ",
+                                                  "k/k′", "v0",     "v_c", "A_m", "A_c"};
+        constexpr int kPileColumns = int(sizeof kPileHeader / sizeof kPileHeader[0]);
+        const int rows = int(pile.profiles.size()) + 1;
+        std::shared_ptr<WordTable> table =
+            tables->add(*at, rows, kPileColumns, kWordTableBehavior, kWordAutoFitWindow);
+        if (!table)
+            return failed("Tables.Add");
+        if (!table->setHeadingFormat(1, true))
+            return failed("Rows.HeadingFormat");
+        auto setCell = [&](int row, int column, const std::string& text) {
+            std::shared_ptr<WordCell> cell = table->cell(row, column);
+            std::shared_ptr<WordRange> range = cell ? cell->range() : nullptr;
+            return range && range->setText(text);
+        };
+        for (int k = 0; k < kPileColumns; ++k)
+            if (!setCell(1, k + 1, kPileHeader[k]))
+                return failed("Table.Cell");
+        for (std::size_t j = 0; j < pile.profiles.size(); ++j) {
+            const PileProfileResult& r = pile.profiles[j];
+            const std::string cells[kPileColumns] = {
+                r.name,
+                std::to_string(r.lineCount),
+                valueText(r.velocityMean, 3),
+                valueText(r.velocityStdDev, 3),
+                valueText(r.velocityCv, 3),
+                valueText(r.lambda, 2),
+                strprintf("%d/%d", r.excludedLow, r.excludedHigh),
+                valueText(r.velocityProfileCritical, 3),
+                valueText(r.velocityCritical, 3),
+                valueText(r.amplitudeMean, 2),
+                valueText(r.amplitudeCritical, 2),
+            };
+            for (int k = 0; k < kPileColumns; ++k)
+                if (!setCell(int(j) + 2, k + 1, cells[k]))
                     return failed("Table.Cell");
         }
     }

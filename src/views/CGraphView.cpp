@@ -26,6 +26,7 @@ void CGraphView::changed(const ChangeNotice& n) {
     case ChangeKind::Modified:
     case ChangeKind::ProfileAdded:
     case ChangeKind::ProfileRemoved:
+    case ChangeKind::PileDecisions:
         return;
     default:
         update();

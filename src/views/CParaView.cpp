@@ -342,8 +342,12 @@ void CParaView::changed(const ChangeNotice& n) {
             listDataFiles(QFile::decodeName(QByteArray::fromStdString(m_doc.currentPath())));
         return;
     case ChangeKind::Released:
-    case ChangeKind::CurrentProfile:
         refreshFields();
+        return;
+    case ChangeKind::CurrentProfile:
+        // Another profile of the pile: its fields, and its file's entry in the list.
+        refreshFields();
+        selectLoadedEntry();
         return;
     default:
         break;

@@ -1,7 +1,8 @@
 #pragma once
-// The lower right pane: it hosts the waveform page ("波列窗口", shown) and the
-// defect-distribution page ("缺陷分布窗口", hidden at first) above a strip of page tabs that
-// switches between them. A press on the tabs repaints the waveform page when it is shown.
+// The lower right pane: it hosts the waveform page ("波列窗口", shown), the
+// defect-distribution page ("缺陷分布窗口") and the pile's integrity page ("桩身完整性"), both
+// hidden at first, above a strip of page tabs that switches between them. A press on the tabs
+// repaints the waveform page when it is shown.
 
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class CVardexDoc;
 class CWSView;
 class CGraphView;
 class CPageTabs;
+class CPileView;
 
 class CVardexView : public QWidget {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
 
     CWSView* wavePage() const { return m_wavePage; }
     CGraphView* defectChartPage() const { return m_defectChartPage; }
+    CPileView* pilePage() const { return m_pilePage; }
     CPageTabs* pageTabs() const { return m_tabs; }
     // True when the waveform page is the page shown.
     bool isWavePageShown() const;
@@ -26,6 +29,7 @@ public:
 private:
     CWSView* m_wavePage = nullptr;
     CGraphView* m_defectChartPage = nullptr;
+    CPileView* m_pilePage = nullptr;
     CPageTabs* m_tabs = nullptr;
 };
 

@@ -259,7 +259,7 @@ TEST_F(DocumentInWindow, NewReleasesTheTestAndShowsTheEmptyTable) {
     EXPECT_TRUE(frame.documentCommands().saveDocument()); // nothing to save
 }
 
-TEST_F(DocumentInWindow, DroppedFileOpensAndADroppedFolderIsRefused) {
+TEST_F(DocumentInWindow, DroppedFilesOpenAndADroppedFolderIsRefused) {
     const QString a = makeFile("a.CS"), b = makeFile("b.CS", 5);
     CMainFrame frame(doc);
     auto drop = [&](const QList<QUrl>& urls) {
@@ -276,9 +276,12 @@ TEST_F(DocumentInWindow, DroppedFileOpensAndADroppedFolderIsRefused) {
     };
     EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path()))}));
     EXPECT_EQ(doc.currentProfile(), nullptr);
+    // Several files are the profiles of one pile, in the order dropped, the first current.
     EXPECT_TRUE(drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
-    EXPECT_EQ(loadedPath(), b);
-    EXPECT_EQ(frame.documentCommands().recentFiles().paths().first(), b);
+    ASSERT_EQ(doc.profileCount(), 2);
+    EXPECT_EQ(loadedPath(), a);
+    EXPECT_EQ(QString::fromStdString(doc.profilePath(1)), b);
+    EXPECT_EQ(frame.documentCommands().recentFiles().paths().first(), a);
 }
 
 // File > Open starts in the folder of the loaded file, else in the last folder it used (kept

@@ -80,8 +80,9 @@ TEST_F(MainFrame, PanesListenToTheDocumentWhileTheFrameLives) {
     ASSERT_TRUE(writeProfile(fixtures::profileWithVelocities({4, 4, 4}), path).ok());
     {
         CMainFrame frame(doc);
-        // The frame, the panel and its single-wave area, the table, the wave train, the chart.
-        EXPECT_EQ(doc.notifier().observerCount(), 6);
+        // The frame, the panel and its single-wave area, the profile strip, the table, the
+        // wave train, the chart, the pile's page.
+        EXPECT_EQ(doc.notifier().observerCount(), 8);
     }
     EXPECT_EQ(doc.notifier().observerCount(), 0);
     ASSERT_TRUE(doc.OnOpenDocument(path).loaded);
@@ -97,9 +98,10 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
         EXPECT_EQ(popups[i]->text(), titles[i]);
 
     using namespace cmd;
-    EXPECT_EQ(itemNumbers(popups[0]->menu()),
-              (std::vector<int>{FileNew, FileOpen, FileSave, 0, FilePrint, FilePrintPreview,
-                                FileExportPdf, FilePrintSetup, 0, -1, 0, AppExit}));
+    EXPECT_EQ(
+        itemNumbers(popups[0]->menu()),
+        (std::vector<int>{FileNew, FileOpen, FileOpenPile, FileSave, 0, FilePrint, FilePrintPreview,
+                          FileExportPdf, FilePrintSetup, 0, -1, 0, AppExit}));
     EXPECT_EQ(itemNumbers(popups[1]->menu()), (std::vector<int>{EditUndo, EditRedo}));
     EXPECT_EQ(itemNumbers(popups[2]->menu()),
               (std::vector<int>{ExportWord, 0, ExportExcel, 0, AutoPick}));
@@ -115,6 +117,7 @@ TEST_F(MainFrame, MenusCarryEveryCommandWithItsTextAndShortcut) {
     const Item items[] = {
         {FileNew, "新建(&N)\tCtrl+N", QKeySequence("Ctrl+N")},
         {FileOpen, "打开(&O)...\tCtrl+O", QKeySequence("Ctrl+O")},
+        {FileOpenPile, "打开桩的多个剖面...", {}},
         {FileSave, "保存(&S)\tCtrl+S", QKeySequence("Ctrl+S")},
         {FilePrint, "打印(&P)...\tCtrl+P", QKeySequence("Ctrl+P")},
         {FilePrintPreview, "打印预览(&V)", {}},

@@ -210,7 +210,8 @@ std::string foreignWords(std::string line, const std::vector<std::string>& args,
                                                   "edit",       "simulate",
                                                   "pick",       "wave",
                                                   "wavetrain",  "report",
-                                                  "export"};
+                                                  "export",     "curves",
+                                                  "pile",       "batch"};
     auto isWordChar = [](char ch) {
         return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("_./-", ch);
     };
@@ -262,6 +263,7 @@ TEST(CliContract, EveryFailureIsOneLineOfOursAlsoWithoutARuntimeFolder) {
         {"wave", in, "--point", "999", "--bmp", dir.file("w.bmp")},
         {"wavetrain", in},
         {"report", in},
+        {"curves", in},
         {"export", "pdf", in, "-o", dir.file("x.pdf")},
         // input files
         {"info", missing},
@@ -270,6 +272,7 @@ TEST(CliContract, EveryFailureIsOneLineOfOursAlsoWithoutARuntimeFolder) {
         {"wave", missing, "--point", "1", "--bmp", dir.file("w.bmp")},
         {"wavetrain", missing, "-o", dir.file("t.bmp")},
         {"report", missing, "-o", dir.file("r.pdf")},
+        {"curves", missing, "-o", dir.file("c.png")},
         {"export", "docx", missing, "-o", dir.file("r.docx")},
         {"report", in, "-o", dir.file("r.pdf"), "--settings", dir.file("missing.ini")},
         {"export", "docx", in, "-o", dir.file("r.docx"), "--template", dir.file("missing.docx")},
@@ -280,6 +283,7 @@ TEST(CliContract, EveryFailureIsOneLineOfOursAlsoWithoutARuntimeFolder) {
         {"wave", in, "--point", "1", "--bmp", gone + "/w.bmp"},
         {"wavetrain", in, "-o", gone + "/t.bmp"},
         {"report", in, "-o", gone + "/r.pdf"},
+        {"curves", in, "-o", gone + "/c.png"},
         {"export", "docx", in, "-o", gone + "/r.docx"},
         {"export", "xlsx", in, "-o", gone + "/r.xlsx"},
         {"export", "csv", in, "-o", gone + "/r.csv"},
@@ -299,6 +303,7 @@ TEST(CliContract, EveryFailureIsOneLineOfOursAlsoWithoutARuntimeFolder) {
         {"wave", in, "--point", "1", "--bmp", dir.file("w.bmp")},
         {"wavetrain", in, "-o", dir.file("t.bmp")},
         {"report", in, "-o", dir.file("r.pdf")},
+        {"curves", in, "-o", dir.file("c.png")},
     };
     for (const auto& args : drawing) {
         const CliResult r = runCli(args);

@@ -66,7 +66,7 @@ TEST(CliOutput, InfoJsonHoldsTheHeaderAndStatsByNameWithExactValues) {
     ASSERT_TRUE(ok);
 
     EXPECT_EQ(keys(info), sorted({"file", "header", "stats", "abnormalPointCount", "analysis",
-                                  "reportPageCount", "warnings"}));
+                                  "reportPageCount", "warnings", "pile"}));
     EXPECT_EQ(info["file"].toString().toStdString(), file.path);
     EXPECT_EQ(info["abnormalPointCount"].toInt(), p.abnormalPointCount());
     EXPECT_TRUE(info["warnings"].toArray().isEmpty());

@@ -1,5 +1,6 @@
 // vardex-cli report: the PDF of a raw data file with the program's or a named settings
-// file, its page count as info --json gives it, and the refusals.
+// file, its page count as info --json gives it, the pile's report of several files, and
+// the refusals.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "CliRunner.h"
 #include "GbkText.h"
+#include "PileFiles.h"
 #include "RawFile.h"
 #include "ShellOutput.h"
 #include "Simulator.h"
@@ -64,6 +66,27 @@ TEST(ReportCli, PdfPagesMatchInfoAndTextsComeFromTheSettings) {
     EXPECT_NE(text.find("某建设集团"), std::string::npos);
     EXPECT_NE(text.find("地址：文一路1号"), std::string::npos);
     EXPECT_NE(text.find("非金属超声波探伤仪数据分析报告"), std::string::npos);
+}
+
+TEST(ReportCli, SeveralFilesPrintThePilesPages) {
+    TempDir dir;
+    const std::vector<std::string> pile = fixtures::writeSimulatedPile(dir.file("p"), "8#桩", 3, 4);
+    const std::string one = dir.file("one.pdf"), three = dir.file("three.pdf");
+    ASSERT_EQ(runCli({"report", pile[0], "-o", one}).code, 0);
+    CliResult r = runCli({"report", pile[0], pile[1], pile[2], "-o", three});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(pdfPages(three), pdfPages(one));
+    const std::string text = shell("pdftotext -enc UTF-8 '" + three + "' -");
+    EXPECT_NE(text.find("桩身完整性分析"), std::string::npos);
+    EXPECT_EQ(shell("pdftotext -enc UTF-8 '" + one + "' -").find("桩身完整性分析"),
+              std::string::npos);
+    // At most six profiles.
+    std::vector<std::string> seven{"report", "-o", dir.file("seven.pdf")};
+    for (int k = 0; k < 7; ++k)
+        seven.push_back(pile[std::size_t(k % 3)]);
+    r = runCli(seven);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("最多 6 个剖面"), std::string::npos) << r.err;
 }
 
 TEST(ReportCli, Refusals) {

@@ -28,6 +28,14 @@ AnalysisRecord everyField() {
     r.overrides = {{3, "severe"}, {9, "none"}};
     r.velocityCriticalByHand = 3.9;
     r.finalClass = "III";
+    PileSettings settings;
+    settings.lowVelocity = 3.5;
+    settings.runLines = 4;
+    settings.severeRatio = 0.8;
+    settings.psdCriterion = true;
+    settings.psdThreshold = 400;
+    settings.psdSeverity = LineSeverity::Obvious;
+    r.pileSettings = settings;
     return r;
 }
 
@@ -72,6 +80,15 @@ TEST(AnalysisFile, AFileThatCannotBeTrustedIsNotAppliedAndSaysWhy) {
         {"unknown origin", replaced("\"hand\"", "\"magic\""), AnalysisStatus::Damaged},
         {"unknown severity", replaced("\"severe\"", "\"grave\""), AnalysisStatus::Damaged},
         {"unknown class", replaced("\"III\"", "\"V\""), AnalysisStatus::Damaged},
+        {"a run of one line", replaced("\"runLines\": 4", "\"runLines\": 1"),
+         AnalysisStatus::Damaged},
+        {"severe ratio above the obvious one",
+         replaced("\"severeRatio\": 0.8", "\"severeRatio\": 0.97"), AnalysisStatus::Damaged},
+        {"a number for a switch", replaced("\"psdCriterion\": true", "\"psdCriterion\": 1"),
+         AnalysisStatus::Damaged},
+        {"no severity for the PSD",
+         replaced("\"psdSeverity\": \"obvious\"", "\"psdSeverity\": \"none\""),
+         AnalysisStatus::Damaged},
         {"a text for a limit", replaced("3.85", "\"3.85\""), AnalysisStatus::Damaged},
         {"deeply nested", std::string(100000, '[') + std::string(100000, ']'),
          AnalysisStatus::Damaged},

@@ -162,7 +162,7 @@ TEST(DocumentAnalysis, ASaveKeepsThePilesFields) {
     ASSERT_TRUE(t.doc.OnOpenDocument(t.path).loaded);
     EXPECT_EQ(t.doc.analysisExtras(0)->overrides, pile.overrides);
     t.doc.pickArrivalByHand(3, 70.5f);
-    t.doc.analysisExtras(0)->finalClass = "IV";
+    ASSERT_TRUE(t.doc.setPileFinalClass(PileClass::IV));
     ASSERT_TRUE(t.doc.saveProfile().ok());
 
     const AnalysisLoad load = readAnalysisFile(t.path, *fingerprintOfFile(t.path));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EditHistory.h"
+#include "PileDecisionChange.h"
 #include "ProfileBuilder.h"
 
 using namespace vardex;
@@ -133,4 +134,50 @@ TEST(EditHistory, StaysWithinItsBoundsAndNeverCallsAnUnsavedProfileSaved) {
     edit(tiny, p, 0, 1);
     edit(tiny, p, 0, 2);
     EXPECT_EQ(tiny.stepCount(), 1u);
+}
+
+// A decision about the pile kept in the profiles' analysis files modifies the profiles it
+// touches, not the others; undoing back to the saved state clears the mark.
+TEST(EditHistory, ADecisionOutsideThePointsModifiesTheProfilesWhoseFilesKeepIt) {
+    constexpr std::uint64_t kOther = 8;
+    EditHistory h;
+    h.markSaved(kProfile);
+    h.markSaved(kOther);
+    PileDecisionsChange::State before, after;
+    after.decisions.finalClass = PileClass::III;
+    EditStep pile;
+    pile.name = "修改判定类别";
+    pile.documentChanges.push_back(std::make_shared<PileDecisionsChange>(
+        std::vector<ProfileId>{kProfile, kOther}, before, after));
+    h.record(std::move(pile));
+    EditStep line;
+    line.name = "修改异常程度 (1-2 剖面 测点 3)";
+    line.documentChanges.push_back(
+        std::make_shared<LineSeverityChange>(kOther, 2, std::nullopt, LineSeverity::Severe));
+    h.record(std::move(line));
+    EXPECT_TRUE(h.isModified(kProfile));
+    EXPECT_TRUE(h.isModified(kOther));
+    h.markSaved(kProfile);
+    h.markSaved(kOther);
+    ASSERT_NE(h.undo(), nullptr); // the line: only its profile
+    EXPECT_FALSE(h.isModified(kProfile));
+    EXPECT_TRUE(h.isModified(kOther));
+    ASSERT_NE(h.redo(), nullptr);
+    EXPECT_FALSE(h.isModified(kOther));
+
+    // A history that drops the decision's step still knows it was not saved.
+    EditHistory small(1);
+    small.markSaved(kProfile);
+    EditStep first;
+    first.name = "修改判定类别";
+    first.documentChanges.push_back(
+        std::make_shared<PileDecisionsChange>(std::vector<ProfileId>{kProfile}, before, after));
+    small.record(std::move(first));
+    EditStep second;
+    second.name = "修改异常程度";
+    second.documentChanges.push_back(
+        std::make_shared<LineSeverityChange>(kOther, 0, std::nullopt, LineSeverity::Slight));
+    small.record(std::move(second));
+    EXPECT_EQ(small.stepCount(), 1u);
+    EXPECT_TRUE(small.isModified(kProfile));
 }

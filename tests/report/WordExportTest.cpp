@@ -8,8 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "CVardexDoc.h"
 #include "OfficeRecorder.h"
 #include "OfficeSample.h"
+#include "PileFolder.h"
+#include "PileTexts.h"
+#include "TempDir.h"
 #include "WordReportExport.h"
 
 using namespace vardex;
@@ -179,4 +183,51 @@ TEST(WordExport, AFailedCallEndsTheExportThereWithWordsReasonAndItsKind) {
         for (std::size_t i = 0; i + 1 < rec.calls.size(); ++i)
             EXPECT_EQ(rec.calls[i].find("Save"), std::string::npos) << rec.calls[i];
     }
+}
+
+// A pile of several profiles: after the current profile's point table, the pile's verdict
+// lines and a table of every profile's statistics, as the analysis gives them.
+TEST(WordExport, APileAddsItsVerdictAndATableOfItsProfiles) {
+    TempDir dir;
+    PileSimulationOptions options;
+    options.points = 60;
+    const PileFolder folder = writeSimulatedPile(dir, 3, options);
+    ASSERT_EQ(folder.paths.size(), 3u);
+    CVardexDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(folder.paths[0]).loaded);
+    for (std::size_t k = 1; k < folder.paths.size(); ++k)
+        ASSERT_TRUE(doc.addProfile(folder.paths[k]).loaded);
+    const PileResult pile = doc.analysePile();
+
+    OfficeRecorder rec;
+    RecordedWordApplication word(rec);
+    ASSERT_TRUE(exportWordReport(doc, &word, kFiles).ok());
+
+    auto at = [&](const std::string& call) {
+        return std::find(rec.calls.begin(), rec.calls.end(), call) - rec.calls.begin();
+    };
+    const auto firstTable = at("Tables.Add(Selection.Range, 61, 6, 1, 2)");
+    const auto heading =
+        at("Selection.TypeText(\"\\n桩身完整性分析 (" + pile.pile + ", 3 个剖面)\\n\")");
+    const auto suggested = at(std::string("Selection.TypeText(\"建议类别: ") +
+                              classLabel(pile.suggestedClass) + "\\n\")");
+    const auto pileTable = at("Tables.Add(Selection.Range, 4, 11, 1, 2)");
+    const auto n = std::ptrdiff_t(rec.calls.size());
+    ASSERT_LT(firstTable, n);
+    ASSERT_LT(heading, n);
+    ASSERT_LT(suggested, n);
+    ASSERT_LT(pileTable, n);
+    EXPECT_LT(firstTable, heading);
+    EXPECT_LT(heading, suggested);
+    EXPECT_LT(suggested, pileTable);
+    // The statistics table: its header, then one row per profile by name.
+    EXPECT_LT(at("Cell(1, 1).Range.Text = \"剖面\""), n);
+    for (std::size_t j = 0; j < pile.profiles.size(); ++j) {
+        const std::string row = std::to_string(j + 2);
+        EXPECT_LT(at("Cell(" + row + ", 1).Range.Text = \"" + pile.profiles[j].name + "\""), n);
+        EXPECT_LT(at("Cell(" + row + ", 3).Range.Text = \"" +
+                     pileValueText(pile.profiles[j].velocityMean, 3) + "\""),
+                  n);
+    }
+    EXPECT_EQ(rec.calls.back(), kSaveAs);
 }

@@ -282,6 +282,11 @@ public:
             return nullptr;
         return std::make_shared<RecordedExcelWorksheet>(m_r);
     }
+    std::shared_ptr<office::ExcelWorksheet> addLast() override {
+        if (!m_r.record("Worksheets.Add(After:=Worksheets(Worksheets.Count))"))
+            return nullptr;
+        return std::make_shared<RecordedExcelWorksheet>(m_r);
+    }
 
 private:
     OfficeRecorder& m_r;

@@ -52,6 +52,9 @@ public:
     virtual ~ExcelWorksheets() = default;
     // Worksheets.Item(name), names compared without regard to letter case.
     virtual std::shared_ptr<ExcelWorksheet> item(const std::string& name) = 0;
+    // Worksheets.Add(After:=the last sheet): a new empty sheet after every other, named
+    // "Sheet<n>" with the first n no sheet has.
+    virtual std::shared_ptr<ExcelWorksheet> addLast() = 0;
 };
 
 class ExcelWorkbook {

@@ -297,6 +297,20 @@ public:
         return nullptr;
     }
 
+    std::shared_ptr<ExcelWorksheet> addLast() override {
+        auto sheet = std::make_shared<SheetData>();
+        for (int n = 1;; ++n) {
+            sheet->name = "Sheet" + std::to_string(n);
+            bool taken = false;
+            for (const auto& other : m_book->sheets)
+                taken = taken || sameSheetName(other->name, sheet->name);
+            if (!taken)
+                break;
+        }
+        m_book->sheets.push_back(sheet);
+        return std::make_shared<XlsxWorksheet>(m_session, m_book, sheet);
+    }
+
 private:
     std::shared_ptr<Session> m_session;
     std::shared_ptr<WorkbookData> m_book;

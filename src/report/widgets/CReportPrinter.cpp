@@ -96,7 +96,7 @@ ReportProgress CReportPrinter::progressFor(const QString& label,
 }
 
 ReportOutcome CReportPrinter::paint(QPrinter& printer) {
-    return paint(printer, ReportRenderer(&m_doc, m_settings));
+    return paint(printer, ReportRenderer(&m_doc, m_settings, m_pile));
 }
 
 ReportOutcome CReportPrinter::paint(QPrinter& printer, const ReportRenderer& job) {
@@ -137,7 +137,7 @@ void CReportPrinter::preview() {
 }
 
 void CReportPrinter::print() {
-    const ReportRenderer job(&m_doc, m_settings);
+    const ReportRenderer job(&m_doc, m_settings, m_pile);
     const int count = job.pageCount();
     if (const QString& name = unattendedPrinter(); !name.isEmpty()) {
         if (QPrinterInfo::printerInfo(name).isNull()) {
@@ -166,7 +166,7 @@ void CReportPrinter::print() {
 }
 
 ReportOutcome CReportPrinter::exportPdfTo(const QString& path) {
-    ReportRenderer renderer(&m_doc, m_settings);
+    ReportRenderer renderer(&m_doc, m_settings, m_pile);
     std::unique_ptr<QProgressDialog> dialog;
     ReportProgress progress =
         progressFor(QStringLiteral("正在导出PDF"), dialog, renderer.pageCount());

@@ -12,6 +12,7 @@
 
 #include "PrintSettings.h"
 #include "ReportOutput.h"
+#include "ReportPile.h"
 
 class QPrinter;
 class QProgressDialog;
@@ -30,6 +31,8 @@ public:
     // user chose in 打印设置, which must outlive this object); null: an A4 printer of its own.
     CReportPrinter(CVardexDoc& doc, PrintSettings settings, QWidget* parent,
                    QPrinter* printer = nullptr);
+    // The pile whose 桩身完整性分析 pages the jobs print (by default the document's own).
+    void setPile(ReportPileSource pile) { m_pile = std::move(pile); }
     // The page set-up every report printer starts from: A4 portrait, the device's own margins.
     static void preparePrinter(QPrinter& printer);
     ~CReportPrinter() override;
@@ -62,6 +65,7 @@ private:
 
     CVardexDoc& m_doc;
     PrintSettings m_settings;
+    ReportPileSource m_pile;
     QWidget* m_parent;
     std::unique_ptr<QPrinter> m_ownPrinter; // when no printer was given
     QPrinter* m_printer;                    // the one printer of preview and print

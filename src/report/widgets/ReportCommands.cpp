@@ -23,12 +23,16 @@ QPrinter& sessionPrinter() {
 
 } // namespace
 
-void printReport(QWidget* parent, CVardexDoc& doc) {
-    CReportPrinter(doc, PrintSettings::program(), parent, &sessionPrinter()).print();
+void printReport(QWidget* parent, CVardexDoc& doc, const ReportPileSource& pile) {
+    CReportPrinter printer(doc, PrintSettings::program(), parent, &sessionPrinter());
+    printer.setPile(pile);
+    printer.print();
 }
 
-void previewReport(QWidget* parent, CVardexDoc& doc) {
-    CReportPrinter(doc, PrintSettings::program(), parent, &sessionPrinter()).preview();
+void previewReport(QWidget* parent, CVardexDoc& doc, const ReportPileSource& pile) {
+    CReportPrinter printer(doc, PrintSettings::program(), parent, &sessionPrinter());
+    printer.setPile(pile);
+    printer.preview();
 }
 
 void showPrintSetup(QWidget* parent) {
@@ -37,8 +41,10 @@ void showPrintSetup(QWidget* parent) {
     dialog.exec();
 }
 
-QString exportReportPdf(QWidget* parent, CVardexDoc& doc) {
-    return CReportPrinter(doc, PrintSettings::program(), parent).exportPdf();
+QString exportReportPdf(QWidget* parent, CVardexDoc& doc, const ReportPileSource& pile) {
+    CReportPrinter printer(doc, PrintSettings::program(), parent);
+    printer.setPile(pile);
+    return printer.exportPdf();
 }
 
 void showPrintParamDialog(QWidget* parent) {

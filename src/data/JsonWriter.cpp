@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "TextFormat.h"
 
-namespace vardex::cli {
+namespace vardex {
 
 namespace {
 
@@ -16,6 +17,16 @@ void appendEscaped(std::string& out, std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
+        // A run of plain ASCII goes in as it is.
+        std::size_t plain = i;
+        while (plain < n && p[plain] >= 0x20 && p[plain] < 0x80 && p[plain] != '"' &&
+               p[plain] != '\\')
+            ++plain;
+        if (plain > i) {
+            out.append(reinterpret_cast<const char*>(p + i), plain - i);
+            i = plain;
+            continue;
+        }
         unsigned char c = p[i];
         if (c < 0x80) {
             switch (c) {
@@ -89,9 +100,17 @@ std::string exactFloat(double v) {
 }
 
 JsonWriter::JsonWriter(std::FILE* out) : m_out(out) {}
+JsonWriter::JsonWriter(Sink sink, std::size_t baseDepth)
+    : m_sink(std::move(sink)), m_baseDepth(baseDepth) {}
 JsonWriter::~JsonWriter() {
     if (!m_buffer.empty())
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+        put(m_buffer);
+}
+
+bool JsonWriter::put(std::string_view text) {
+    if (m_sink)
+        return m_sink(text);
+    return m_out && std::fwrite(text.data(), 1, text.size(), m_out) == text.size();
 }
 
 void JsonWriter::raw(std::string_view text) {
@@ -100,13 +119,13 @@ void JsonWriter::raw(std::string_view text) {
 
 void JsonWriter::newline(std::size_t depth) {
     m_buffer += '\n';
-    m_buffer.append(depth * 2, ' ');
+    m_buffer.append((m_baseDepth + depth) * 2, ' ');
 }
 
 void JsonWriter::flushIfLarge() {
     if (m_buffer.size() < (1u << 16))
         return;
-    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) != m_buffer.size())
+    if (!put(m_buffer))
         m_failed = true;
     m_buffer.clear();
 }
@@ -185,9 +204,11 @@ JsonWriter& JsonWriter::number(double v) {
     if (!std::isfinite(v))
         return null();
     beforeValue();
+    // std::to_chars with a precision writes what "%.9g" writes, without printf's overhead.
     char text[40];
-    int n = std::snprintf(text, sizeof text, "%.9g", v);
-    m_buffer.append(text, std::size_t(n));
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
+    (void)ec;
+    m_buffer.append(text, end);
     return *this;
 }
 
@@ -203,14 +224,25 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
-bool JsonWriter::finish() {
-    m_buffer += '\n';
-    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) != m_buffer.size())
+JsonWriter& JsonWriter::preformatted(std::string_view json) {
+    beforeValue();
+    raw(json);
+    flushIfLarge();
+    return *this;
+}
+
+bool JsonWriter::flush() {
+    if (!m_buffer.empty() && !put(m_buffer))
         m_failed = true;
     m_buffer.clear();
-    if (std::fflush(m_out) != 0 || std::ferror(m_out))
+    if (m_out && (std::fflush(m_out) != 0 || std::ferror(m_out)))
         m_failed = true;
     return !m_failed;
+}
+
+bool JsonWriter::finish() {
+    m_buffer += '\n';
+    return flush();
 }
 
 std::string JsonWriter::quoted(std::string_view utf8) {
@@ -220,4 +252,4 @@ std::string JsonWriter::quoted(std::string_view utf8) {
     return out;
 }
 
-} // namespace vardex::cli
+} // namespace vardex
