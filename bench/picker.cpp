@@ -4,7 +4,10 @@
 //   PickProfile/threads:N     every point picked, neighbour check included (threads 0: the
 //                             picker's own choice, 1: the caller's thread alone);
 //   PickWaveOnly/threads:1    the same without the neighbour check;
-//   PickWave                  one trace.
+//   PickWave                  one trace;
+//   PickHardTrace             one trace of the independent test set (coloured noise, slow
+//                             build-ups, short pulses, hum, spikes, clipping: harder than the
+//                             simulator's).
 // The profile benchmarks report `plain_ms`, the floor measured beside them, and `ratio`, their
 // own time over it.
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "AutoPicker.h"
+#include "IndependentTraces.h"
 #include "Simulator.h"
 
 using namespace vardex;
@@ -111,5 +115,15 @@ void BM_PickWave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PickWave)->Unit(benchmark::kNanosecond);
+
+void BM_PickHardTrace(benchmark::State& state) {
+    static const std::vector<fixtures::KnownTrace> set = fixtures::makeKnownTraceSet(7, 60);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pickWave(set[i].wave.data()));
+        i = (i + 1) % set.size();
+    }
+}
+BENCHMARK(BM_PickHardTrace)->Unit(benchmark::kNanosecond);
 
 } // namespace

@@ -27,12 +27,15 @@ constexpr int kLocalBlocks = 8; // the noise just before the arrival
 constexpr int kMaxLobes = 64;
 constexpr double kMinVar = 0.25; // the rounding to whole counts of a still trace
 constexpr int kSmooth = 3;       // length of the moving average the lobes are read from
+constexpr int kAicSpan = 256;    // the longest window the AIC on samples looks at
 
 // The arrival's gain (AIC of the block energies, per independent sample) and swing (largest
 // smoothed excursion over the smoothed noise) below which a trace holds no signal, and from
 // which on the pick scores fully.
 constexpr double kMinGain = 30, kGoodGain = 150;
 constexpr double kMinSwing = 4.5, kGoodSwing = 12;
+// A swing this far above the smoothed noise makes an arrival of a gain this much of the least.
+constexpr double kLoudSwing = 25, kLoudGainShare = 0.5;
 // A re-pick inside the window where the neighbours put the arrival needs less evidence.
 constexpr double kRelaxed = 0.8;
 // The matched test of a lobe before the first clear one: below kWeakZ there is none; from
@@ -42,21 +45,23 @@ constexpr double kClearZ = 3.0;
 constexpr double kExpShare = 0.2;
 // How far before the AIC pick the first clear lobe may start, in periods.
 constexpr double kAicReach = 0.35;
+// A partial lobe before the earliest one: the drift of its summed samples (in noise RMS) and
+// the score they need.
+constexpr double kPartialDrift = 1.5, kPartialZ = 2;
+// A gradual onset: how much the second swing must exceed the first, and the samples the zero
+// line is fitted to afresh before it.
+constexpr double kGrowth = 1.25;
+constexpr int kFreshBaseline = 64;
+// A gradual onset left in doubt (the ramp reaching this many periods before the pick): its
+// score is cut to this share.
+constexpr double kDoubtPeriods = 0.25, kDoubtShare = 0.5;
 
 // --- small tables -------------------------------------------------------------------------
 
 struct Tables {
     float log2Mantissa[4096]; // log2(1 + (i + ½) / 4096)
     float reciprocal[kN + 1]; // 1 / i
-    // For a half-sine over L samples: the step π/L and the first sample's phase π/(2L).
-    double stepCos[kN + 1], stepSin[kN + 1], firstCos[kN + 1], firstSin[kN + 1];
     Tables() {
-        for (int l = 1; l <= kN; ++l) {
-            stepCos[l] = std::cos(kPi / l);
-            stepSin[l] = std::sin(kPi / l);
-            firstCos[l] = std::cos(kPi / (2 * l));
-            firstSin[l] = std::sin(kPi / (2 * l));
-        }
         for (int i = 0; i < 4096; ++i)
             log2Mantissa[i] = float(std::log2(1.0 + (i + 0.5) / 4096.0));
         reciprocal[0] = 0;
@@ -71,7 +76,8 @@ const Tables& tables() {
 
 // Natural logarithm of a positive float to about 2e-4 (enough for the criteria, whose minima
 // are all that matter): the exponent, and the mantissa's logarithm from a table.
-inline float fastLog(float x, const Tables& t) {
+inline float fastLog(float x) {
+    const Tables& t = tables();
     std::uint32_t i;
     std::memcpy(&i, &x, 4);
     const int e = int((i >> 23) & 0xFF) - 127;
@@ -82,61 +88,50 @@ inline float fastLog(float x, const Tables& t) {
 
 // Per-block sums of the raw bytes w of blocks [start + j·kB, start + (j+1)·kB).
 struct Blocks {
+    const std::uint8_t* wave = nullptr;
     int start = 0;
     int count = 0;
-    float s1[kMaxBlocks]; // Σ w
-    float s2[kMaxBlocks]; // Σ w²
-    float si[kMaxBlocks]; // Σ i·w, i = 0 .. kB-1 within the block
-    float sd[kMaxBlocks]; // Σ (w_{k+1} − w_k)²
+    alignas(16) float s1[kMaxBlocks + 4]; // Σ w
+    alignas(16) float s2[kMaxBlocks + 4]; // Σ w²
 };
 
 void sumBlocks(const std::uint8_t* w, int start, Blocks& b) {
+    b.wave = w;
     b.start = start;
     b.count = (kN - start) / kB;
     int j = 0;
 #if defined(__SSE2__)
-    // Two blocks (16 bytes) at a time: sums of bytes by SAD against zero, the squares, the
-    // index-weighted sums and the squared differences by multiply-add of 16-bit lanes.
+    // Four blocks (32 bytes) at a time: the sums of the bytes by SAD against zero, the sums of
+    // their squares by multiply-add of 16-bit lanes, the four partial sums of each block
+    // transposed and added so that one vector holds the four blocks' totals.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i index = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    auto total = [](__m128i x) { // the four 32-bit lanes added
-        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
-        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
-        return _mm_cvtsi128_si32(x);
-    };
-    for (; j + 1 < b.count && start + (j + 2) * kB + 1 <= kN; j += 2) {
+    for (; j + 4 <= b.count; j += 4) {
         const std::uint8_t* p = w + start + j * kB;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i sad = _mm_sad_epu8(v, zero);
-        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-        const __m128i nlo = _mm_unpacklo_epi8(next, zero), nhi = _mm_unpackhi_epi8(next, zero);
-        const __m128i dLo = _mm_sub_epi16(nlo, lo), dHi = _mm_sub_epi16(nhi, hi);
-        b.s1[j] = float(_mm_cvtsi128_si32(sad));
-        b.s1[j + 1] = float(_mm_cvtsi128_si32(_mm_srli_si128(sad, 8)));
-        b.s2[j] = float(total(_mm_madd_epi16(lo, lo)));
-        b.s2[j + 1] = float(total(_mm_madd_epi16(hi, hi)));
-        b.si[j] = float(total(_mm_madd_epi16(lo, index)));
-        b.si[j + 1] = float(total(_mm_madd_epi16(hi, index)));
-        b.sd[j] = float(total(_mm_madd_epi16(dLo, dLo)));
-        b.sd[j + 1] = float(total(_mm_madd_epi16(dHi, dHi)));
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i sad0 = _mm_sad_epu8(v0, zero), sad1 = _mm_sad_epu8(v1, zero);
+        const __m128i sums = _mm_unpacklo_epi64(_mm_shuffle_epi32(sad0, _MM_SHUFFLE(3, 1, 2, 0)),
+                                                _mm_shuffle_epi32(sad1, _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm_store_ps(b.s1 + j, _mm_cvtepi32_ps(sums));
+        const __m128i l0 = _mm_unpacklo_epi8(v0, zero), h0 = _mm_unpackhi_epi8(v0, zero);
+        const __m128i l1 = _mm_unpacklo_epi8(v1, zero), h1 = _mm_unpackhi_epi8(v1, zero);
+        const __m128i q0 = _mm_madd_epi16(l0, l0), q1 = _mm_madd_epi16(h0, h0);
+        const __m128i q2 = _mm_madd_epi16(l1, l1), q3 = _mm_madd_epi16(h1, h1);
+        const __m128i u0 = _mm_add_epi32(_mm_unpacklo_epi32(q0, q1), _mm_unpackhi_epi32(q0, q1));
+        const __m128i u1 = _mm_add_epi32(_mm_unpacklo_epi32(q2, q3), _mm_unpackhi_epi32(q2, q3));
+        const __m128i tot = _mm_add_epi32(_mm_unpacklo_epi64(u0, u1), _mm_unpackhi_epi64(u0, u1));
+        _mm_store_ps(b.s2 + j, _mm_cvtepi32_ps(tot));
     }
 #endif
     for (; j < b.count; ++j) {
         const std::uint8_t* p = w + start + j * kB;
-        int a1 = 0, a2 = 0, ai = 0, ad = 0;
+        int a1 = 0, a2 = 0;
         for (int i = 0; i < kB; ++i) {
-            const int v = p[i];
-            a1 += v;
-            a2 += v * v;
-            ai += i * v;
-            const int d = (start + j * kB + i + 1 < kN ? p[i + 1] : v) - v;
-            ad += d * d;
+            a1 += p[i];
+            a2 += p[i] * p[i];
         }
         b.s1[j] = float(a1);
         b.s2[j] = float(a2);
-        b.si[j] = float(ai);
-        b.sd[j] = float(ad);
     }
 }
 
@@ -154,13 +149,20 @@ NoiseModel fitNoise(const Blocks& b, int j0, int j1, bool trend) {
     const double n = double(j1 - j0) * kB;
     if (n <= 0)
         return m;
-    double S1 = 0, S2 = 0, SK = 0, SD = 0;
+    double S1 = 0, S2 = 0;
     for (int j = j0; j < j1; ++j) {
         S1 += b.s1[j];
         S2 += b.s2[j];
-        SK += double(b.start + j * kB) * b.s1[j] + b.si[j];
-        SD += b.sd[j];
     }
+    // Σ k·w and Σ (w_{k+1} − w_k)² over the samples themselves.
+    const int k0s = b.start + j0 * kB, k1s = b.start + j1 * kB;
+    int sk = 0, sd = 0;
+    for (int k = k0s; k < k1s; ++k) {
+        sk += (k - k0s) * b.wave[k];
+        const int d = (k + 1 < kN ? b.wave[k + 1] : b.wave[k]) - b.wave[k];
+        sd += d * d;
+    }
+    const double SK = double(sk) + double(k0s) * S1, SD = sd;
     const double k0 = b.start + j0 * kB;
     const double kbar = k0 + (n - 1) / 2, wbar = S1 / n;
     double ss = S2 - n * wbar * wbar;
@@ -184,20 +186,25 @@ NoiseModel fitNoise(const Blocks& b, int j0, int j1, bool trend) {
 // leak into the noise before it).
 void causalEnergies(const Blocks& b, float* e) {
     const int n = b.count;
-    constexpr float kSpread = 42.0f, kMid = (kB - 1) / 2.0f; // Σ (i − 3.5)², and 3.5
     static constexpr float kInverse[kFitBlocks + 1] = {
         0, 1, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8};
-    float mean[kMaxBlocks];
-    for (int j = 0; j < n; ++j)
-        mean[j] = b.s1[j] * (1.0f / kB);
     // Prefix sums of the block means and of j·mean, for the windows [j0, j1) before each block.
     float pm[kMaxBlocks + 1], pjm[kMaxBlocks + 1];
     pm[0] = pjm[0] = 0;
     for (int j = 0; j < n; ++j) {
-        pm[j + 1] = pm[j] + mean[j];
-        pjm[j + 1] = pjm[j] + float(j) * mean[j];
+        const float mean = b.s1[j] * (1.0f / kB);
+        pm[j + 1] = pm[j] + mean;
+        pjm[j + 1] = pjm[j] + float(j) * mean;
     }
-    for (int j = 0; j < n; ++j) {
+    // The energy about the baseline at the block's centre: Σ w² − 2·base·Σ w + kB·base² (the
+    // baseline's own slope across one block is left out: it adds to the energy of noise and
+    // arrival alike only where a strong hum rides on a quiet trace).
+    auto energy = [&](int j, float base) {
+        const float q = b.s2[j] - 2 * base * b.s1[j] + kB * base * base;
+        return std::max(float(kMinVar), q * (1.0f / kB));
+    };
+    const int head = std::min(n, kFitBlocks);
+    for (int j = 0; j < head; ++j) {
         const int j1 = std::max(j, std::min(n, 2)), j0 = std::max(0, j1 - kFitBlocks);
         const int c = j1 - j0;
         const float rc = kInverse[c];
@@ -208,13 +215,48 @@ void causalEnergies(const Blocks& b, float* e) {
             c >= kTrendBlocks // per block
                 ? (sim - float(c) * jb * mb) * (12.0f * rc / (float(c) * float(c) - 1))
                 : 0.0f;
-        const float base = mb + slope * (float(j - j0) - jb); // at the block's centre
-        const float s = slope * (1.0f / kB);                  // per sample
-        const float sic = b.si[j] - kMid * b.s1[j];           // Σ (i − 3.5) w
-        const float q =
-            b.s2[j] - 2 * base * b.s1[j] + kB * base * base - 2 * s * sic + s * s * kSpread;
+        e[j] = energy(j, mb + slope * (float(j - j0) - jb));
+    }
+    // From kFitBlocks on, always the kFitBlocks blocks just before (the same arithmetic, in a
+    // loop the compiler turns into vector code).
+    constexpr float kC = kFitBlocks, kJb = (kFitBlocks - 1) * 0.5f;
+    constexpr float kSlope = 12.0f / (kC * (kC * kC - 1));
+    for (int j = head; j < n; ++j) {
+        const float sm = pm[j] - pm[j - kFitBlocks];
+        const float sim = pjm[j] - pjm[j - kFitBlocks] - float(j - kFitBlocks) * sm;
+        const float mb = sm * (1.0f / kC);
+        const float slope = (sim - kC * kJb * mb) * kSlope;
+        const float base = mb + slope * (kC - kJb);
+        const float q = b.s2[j] - 2 * base * b.s1[j] + kB * base * base;
         e[j] = std::max(float(kMinVar), q * (1.0f / kB));
     }
+}
+
+// The upper median of the n (≤ kFitBlocks) values of v, which it sorts (eight of them by a
+// network of compare-exchanges, without branches).
+inline float smallMedian(float* v, int n) {
+    if (n == 8) {
+        auto cx = [v](int a, int b) {
+            const float lo = std::min(v[a], v[b]), hi = std::max(v[a], v[b]);
+            v[a] = lo;
+            v[b] = hi;
+        };
+        cx(0, 2), cx(1, 3), cx(4, 6), cx(5, 7);
+        cx(0, 4), cx(1, 5), cx(2, 6), cx(3, 7);
+        cx(0, 1), cx(2, 3), cx(4, 5), cx(6, 7);
+        cx(2, 4), cx(3, 5);
+        cx(1, 4), cx(3, 6);
+        cx(1, 2), cx(3, 4), cx(5, 6);
+        return v[4];
+    }
+    for (int i = 1; i < n; ++i) {
+        const float x = v[i];
+        int k = i;
+        for (; k > 0 && v[k - 1] > x; --k)
+            v[k] = v[k - 1];
+        v[k] = x;
+    }
+    return v[n / 2];
 }
 
 // Variance inflation of a mean of m squared samples of first-order autoregressive noise.
@@ -251,15 +293,14 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
     if (jTo - jFrom < 2)
         return t;
     const int jAsked = jFrom;
-    int jm = -1;
+    // The strongest two blocks in a row: the largest sum first (no branch in the loop), then the
+    // first place it is reached.
     float best = -1;
-    for (int j = jFrom; j + 1 < jTo; ++j) {
-        const float v = e[j] + e[j + 1];
-        if (v > best) {
-            best = v;
-            jm = j + 1;
-        }
-    }
+    for (int j = jFrom; j + 1 < jTo; ++j)
+        best = std::max(best, e[j] + e[j + 1]);
+    int jm = jFrom + 1;
+    while (jm < jTo - 1 && e[jm - 1] + e[jm] != best)
+        ++jm;
     t.largest = std::sqrt(best); // a sine's peak is √2 times its RMS
     const int M = jm + 1;
     // The quiet side reaches back to the start of the trace, or in a narrowed search to a
@@ -286,7 +327,7 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
     auto criterion = [&](int j) {
         const float v1 = pre[j] * tab.reciprocal[j - j0],
                     v2 = (pre[M] - pre[j]) * tab.reciprocal[M - j];
-        return float(j - j0) * fastLog(v1, tab) + float(M - j) * fastLog(v2, tab);
+        return float(j - j0) * fastLog(v1) + float(M - j) * fastLog(v2);
     };
     // Every other split, then the two beside the best.
     float bestA = 1e30f;
@@ -328,20 +369,18 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
         r1 = std::clamp(cov / (c - 1) / var * (c - 1) / (c - 1 + prior), 0.0, 0.8);
     }
     t.kappa = std::max(1.0, rel / white) * (1 + r1) / (1 - r1);
-    t.gain = kB * ((M - j0) * std::log(double(pre[M]) / (M - j0)) - bestA) / t.kappa;
+    t.gain = kB * ((M - j0) * fastLog(pre[M] / float(M - j0)) - bestA) / t.kappa;
     t.found = true;
     // A slowly swelling arrival can leave its first cycles on the quiet side of the split:
     // move the split back over the blocks that stand clearly above the quiet ones.
     if (bj >= 3) {
-        float q[kMaxBlocks];
+        float q[kFitBlocks];
         const int nq = bj - n0;
         std::copy(e + n0, e + bj, q);
-        std::nth_element(q, q + nq / 2, q + nq);
-        const float med = q[nq / 2];
+        const float med = smallMedian(q, nq);
         for (int i = 0; i < nq; ++i)
             q[i] = std::fabs(q[i] - med);
-        std::nth_element(q, q + nq / 2, q + nq);
-        const float level = med + std::max(4.0f * 1.4826f * q[nq / 2], 3.0f * med);
+        const float level = med + std::max(4.0f * 1.4826f * smallMedian(q, nq), 3.0f * med);
         while (bj > std::max(2, j0 + 2) && e[bj - 1] > level)
             --bj;
     }
@@ -378,24 +417,43 @@ inline std::uint64_t signBits(const float* x, int count) {
 
 // The largest |x| over [a, b) (b > a) and the first sample where it is reached.
 inline float peakOf(const float* x, int a, int b, int& at) {
-    float peak = 0;
-    int i = a;
 #if defined(__SSE2__)
-    const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    if (b - a >= 8) {
-        __m128 m = _mm_setzero_ps();
-        for (; i + 4 <= b; i += 4)
-            m = _mm_max_ps(m, _mm_and_ps(_mm_loadu_ps(x + i), mask));
-        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-        peak = _mm_cvtss_f32(m);
+    if (b - a >= 4) {
+        // Four lanes, each with its largest |x| and where it first came; the samples past b
+        // (x holds four more) count as −1.
+        const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 best = _mm_set1_ps(-1), where = _mm_setzero_ps();
+        __m128 index = _mm_setr_ps(float(a), float(a + 1), float(a + 2), float(a + 3));
+        const __m128 four = _mm_set1_ps(4), end = _mm_set1_ps(float(b));
+        for (int i = a; i < b; i += 4) {
+            __m128 v = _mm_and_ps(_mm_loadu_ps(x + i), mask);
+            v = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(index, end), v),
+                          _mm_andnot_ps(_mm_cmplt_ps(index, end), _mm_set1_ps(-1)));
+            const __m128 up = _mm_cmpgt_ps(v, best);
+            best = _mm_max_ps(best, v);
+            where = _mm_or_ps(_mm_and_ps(up, index), _mm_andnot_ps(up, where));
+            index = _mm_add_ps(index, four);
+        }
+        alignas(16) float bv[4], wv[4];
+        _mm_store_ps(bv, best);
+        _mm_store_ps(wv, where);
+        int k = 0;
+        for (int l = 1; l < 4; ++l)
+            if (bv[l] > bv[k] || (bv[l] == bv[k] && wv[l] < wv[k]))
+                k = l;
+        at = int(wv[k]);
+        return std::max(bv[k], 0.0f);
     }
 #endif
-    for (; i < b; ++i)
-        peak = std::max(peak, std::fabs(x[i]));
+    float peak = 0;
     at = a;
-    while (at + 1 < b && std::fabs(x[at]) != peak)
-        ++at;
+    for (int i = a; i < b; ++i) {
+        const float v = std::fabs(x[i]);
+        if (v > peak) {
+            peak = v;
+            at = i;
+        }
+    }
     return peak;
 }
 
@@ -493,15 +551,42 @@ double lobePeriod(const Lobe* lobes, int nl, int from, float strong) {
             v[nv++] = 2 * (ends[i] - starts[i]);
     if (nv == 0)
         return 20;
-    std::nth_element(v, v + nv / 2, v + nv);
-    return std::clamp(double(v[nv / 2]), 6.0, 120.0);
+    return std::clamp(double(smallMedian(v, nv)), 6.0, 120.0);
+}
+
+// The period about the first clear lobe from the widths of the strongest lobes there: twice
+// the mean width of the strongest of the first few lobes after it and of its neighbours as
+// strong as half of it (a short pulse has no more cycles to count). 0 when none is found.
+double widthPeriod(const Lobe* lobes, int nl, int anchor) {
+    int best = -1;
+    for (int i = anchor + 1; i + 1 < std::min(nl, anchor + 4); ++i)
+        if (best < 0 || lobes[i].peak > lobes[best].peak)
+            best = i;
+    if (best < 0)
+        return 0;
+    // A lobe's width between its crossings; where the crossing before it lies in the noise
+    // (the first lobe), twice the time from its peak to its end.
+    auto width = [&](int i) {
+        const double end = lobes[i + 1].startCross;
+        return end - lobes[i].startCross;
+    };
+    double sum = width(best);
+    int n = 1;
+    for (int i : {best - 1, best + 1})
+        if (i > anchor && i + 1 < nl && lobes[i].peak >= 0.5f * lobes[best].peak) {
+            sum += width(i);
+            ++n;
+        }
+    return 2 * sum / n;
 }
 
 // The AIC picker on y over [lo, hi): the split into two stationary parts of the least
 // k·log var[lo, k) + (n − k)·log var[k, hi).
 class Aic {
 public:
-    Aic(const float* y, int lo, int hi, const Tables& tab) : m_lo(lo), m_n(hi - lo), m_tab(tab) {
+    // (Over at most kAicSpan samples from lo.)
+    Aic(const float* y, int lo, int hi, const Tables& tab)
+        : m_lo(lo), m_n(std::min(hi - lo, kAicSpan)), m_tab(tab) {
         m_p1[0] = m_p2[0] = 0;
         for (int i = 0; i < m_n; ++i) {
             const float v = y[lo + i];
@@ -509,7 +594,8 @@ public:
             m_p2[i + 1] = m_p2[i] + v * v;
         }
     }
-    // The least criterion, looked for every `stride` samples and then refined.
+    // The least criterion, looked for every `stride` samples, then about the best at halved
+    // strides down to one.
     int pick(int stride) const {
         if (m_n < 2 * kEdge + 2)
             return -1;
@@ -522,14 +608,16 @@ public:
                 bestI = i;
             }
         }
-        const int c = bestI;
-        for (int i = std::max(kEdge, c - stride + 1); i <= std::min(m_n - kEdge, c + stride - 1);
-             ++i) {
-            const float a = at(i);
-            if (a < best) {
-                best = a;
-                bestI = i;
-            }
+        for (int h = stride / 2; h >= 1; h /= 2) {
+            const int c = bestI;
+            for (int i : {c - h, c + h})
+                if (i >= kEdge && i <= m_n - kEdge) {
+                    const float a = at(i);
+                    if (a < best) {
+                        best = a;
+                        bestI = i;
+                    }
+                }
         }
         return m_lo + bestI;
     }
@@ -550,12 +638,12 @@ private:
         const float r1 = m_tab.reciprocal[i], r2 = m_tab.reciprocal[m_n - i];
         const float m1 = m_p1[i] * r1, m2 = (m_p1[m_n] - m_p1[i]) * r2;
         const float v1 = m_p2[i] * r1 - m1 * m1, v2 = (m_p2[m_n] - m_p2[i]) * r2 - m2 * m2;
-        return float(i) * fastLog(std::max(v1, 0.02f), m_tab) +
-               float(m_n - i) * fastLog(std::max(v2, 0.02f), m_tab);
+        return float(i) * fastLog(std::max(v1, 0.02f)) +
+               float(m_n - i) * fastLog(std::max(v2, 0.02f));
     }
     int m_lo, m_n;
     const Tables& m_tab;
-    float m_p1[kN + 1], m_p2[kN + 1];
+    float m_p1[kAicSpan + 1], m_p2[kAicSpan + 1];
 };
 
 // Where the lobe of the given sign whose peak is at peakAt departs from zero: the chord of its
@@ -582,22 +670,139 @@ double lobeStart(const float* ys, int lo, int peakAt, int sign, double peak, dou
     return std::max(chord, zero);
 }
 
-// Σ of −sign·y weighted by a half-sine over [w0, w1], and Σ of the squared weights.
-void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, double& norm,
-                     const Tables& tab) {
+// Σ of −sign·y weighted by a half-sine over [w0, w1], and Σ of the squared weights (half the
+// window's length: the half-sine is sampled at the midpoints of its steps).
+void matchedHalfSine(const float* y, int w0, int w1, int sign, double& sum, double& norm) {
     const int len = w1 - w0 + 1;
-    const double cs = tab.stepCos[len], sn = tab.stepSin[len];
-    double c = tab.firstCos[len], s = tab.firstSin[len]; // at (k − w0 + ½)·π/len
-    double acc = 0, nn = 0;
-    for (int k = w0; k <= w1; ++k) {
-        acc += s * y[k];
-        nn += s * s;
-        const double s2 = s * cs + c * sn;
-        c = c * cs - s * sn;
-        s = s2;
+    // The weight at step i is sin((i + ½)·π/len) = cos(θ), θ = (i + ½)·π/len − π/2, from a
+    // polynomial good to 1e-5 on (−π/2, π/2).
+    const float step = float(kPi / len), off = float(0.5 * kPi / len - 0.5 * kPi);
+    auto weight = [](float t) {
+        const float t2 = t * t;
+        return 1 + t2 * (-0.5f + t2 * (1.0f / 24 + t2 * (-1.0f / 720 + t2 * (1.0f / 40320))));
+    };
+    float acc = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128 va = _mm_setzero_ps();
+    const __m128 vstep = _mm_set1_ps(4 * step);
+    __m128 t = _mm_setr_ps(off, off + step, off + 2 * step, off + 3 * step);
+    const __m128 c1 = _mm_set1_ps(-0.5f), c2 = _mm_set1_ps(1.0f / 24),
+                 c3 = _mm_set1_ps(-1.0f / 720), c4 = _mm_set1_ps(1.0f / 40320),
+                 one = _mm_set1_ps(1);
+    for (; i + 4 <= len; i += 4) {
+        const __m128 t2 = _mm_mul_ps(t, t);
+        __m128 p = _mm_add_ps(c3, _mm_mul_ps(t2, c4));
+        p = _mm_add_ps(c2, _mm_mul_ps(t2, p));
+        p = _mm_add_ps(c1, _mm_mul_ps(t2, p));
+        p = _mm_add_ps(one, _mm_mul_ps(t2, p));
+        va = _mm_add_ps(va, _mm_mul_ps(p, _mm_loadu_ps(y + w0 + i)));
+        t = _mm_add_ps(t, vstep);
     }
-    sum = -sign * acc;
-    norm = nn;
+    va = _mm_add_ps(va, _mm_shuffle_ps(va, va, _MM_SHUFFLE(1, 0, 3, 2)));
+    va = _mm_add_ps(va, _mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 3, 0, 1)));
+    acc = _mm_cvtss_f32(va);
+#endif
+    for (; i < len; ++i)
+        acc += weight(off + float(i) * step) * y[w0 + i];
+    sum = -sign * double(acc);
+    norm = 0.5 * len;
+}
+
+// A gradual onset: while the clear lobes from the first one on still grow, the straight
+// envelope through the first swings (half the sum of neighbouring peaks: a zero line a little
+// off does not tilt it) meets zero where the wave began, its first cycles under the noise.
+// What that ramp predicts between there and `start` is weighed against the trace (about a
+// zero line fitted afresh just before): the onset moves back as far as the trace makes the
+// ramp likelier than noise alone.
+double gradualOnset(const std::uint8_t* wave, const float* y, const Lobe* lobes, int nl, int anchor,
+                    double start, double period, double limit, int lo, int blank, double sigma,
+                    double sigmaS, double rho, double onset, bool& doubt) {
+    doubt = false;
+    float lp[6], lt[6];
+    int nlp = 0;
+    for (int i = anchor; i < nl && nlp < 3; ++i) {
+        if (lobes[i].peak < 2 * sigmaS)
+            continue;
+        lp[nlp] = lobes[i].peak;
+        lt[nlp++] = float(lobes[i].peakAt);
+    }
+    if (nlp < 3)
+        return onset;
+    const double a0 = 0.5 * (lp[0] + lp[1]), t0s = 0.5 * (lt[0] + lt[1]);
+    const double a1 = 0.5 * (lp[1] + lp[2]), t1s = 0.5 * (lt[1] + lt[2]);
+    if (!(a1 >= kGrowth * a0) || !(t1s > t0s))
+        return onset;
+    const double beta = (a1 - a0) / (t1s - t0s);
+    const double tExt = t0s - a0 / beta;
+    if (!(tExt < start && tExt > start - 1.5 * period))
+        return onset;
+    const double from = std::max(tExt, limit);
+    // The zero line and the noise afresh, from the samples before `from`.
+    const int b1 = std::max(blank + 8, int(std::floor(from)) - 2);
+    const int b0 = std::max(blank, b1 - kFreshBaseline);
+    double la = 0, lb = 0, lvar = sigma * sigma, lrho = rho;
+    bool fresh = false;
+    if (b1 - b0 >= 24) {
+        const int m = b1 - b0;
+        double s1 = 0, sk = 0, skk = 0, sy = 0, sky = 0;
+        for (int k = b0; k < b1; ++k) {
+            s1 += 1;
+            sk += k;
+            skk += double(k) * k;
+            sy += wave[k];
+            sky += double(k) * wave[k];
+        }
+        const double det = s1 * skk - sk * sk;
+        if (det > 0) {
+            lb = (s1 * sky - sk * sy) / det;
+            la = (sy - lb * sk) / s1;
+            double r2 = 0, r1 = 0, prev = 0;
+            for (int k = b0; k < b1; ++k) {
+                const double r = wave[k] - (la + lb * k);
+                r2 += r * r;
+                if (k > b0)
+                    r1 += r * prev;
+                prev = r;
+            }
+            lvar = std::max(kMinVar, r2 / (m - 2));
+            lrho = std::clamp(r1 / std::max(1e-9, r2), 0.0, 0.92);
+            fresh = true;
+        }
+    }
+    // The ramp's carrier of free phase, matched over [from, start].
+    const double w = 2 * kPi / period;
+    const double psd = (1 - lrho * lrho) / (1 - 2 * lrho * std::cos(w) + lrho * lrho);
+    const double se = std::sqrt(lvar * psd);
+    double g00 = 0, g01 = 0, g11 = 0, h0 = 0, h1 = 0;
+    for (int k = std::max(lo, int(std::ceil(from))); k <= int(std::floor(start)); ++k) {
+        const double e = beta * (k - tExt), cs = std::cos(w * k), sn = std::sin(w * k);
+        const double yk = fresh ? wave[k] - (la + lb * k) : y[k];
+        g00 += e * e * cs * cs;
+        g01 += e * e * cs * sn;
+        g11 += e * e * sn * sn;
+        h0 += yk * e * cs;
+        h1 += yk * e * sn;
+    }
+    const double det = g00 * g11 - g01 * g01;
+    if (!(det > 1e-12 * g00 * g11) || !(g00 + g11 > 0))
+        return onset;
+    const double qa = (g11 * h0 - g01 * h1) / det, qb = (g00 * h1 - g01 * h0) / det;
+    const double amp = std::hypot(qa, qb);
+    if (!(amp > 0))
+        return onset;
+    // The template at the fitted phase, of the predicted amplitude: its score, and the trace's
+    // amplitude along it in units of the predicted one.
+    const double tt = (qa * qa * g00 + 2 * qa * qb * g01 + qb * qb * g11) / (amp * amp);
+    const double ty = (qa * h0 + qb * h1) / amp;
+    const double zPred = std::sqrt(tt) / se, share = ty / tt;
+    // Log-likelihood of the ramp against noise alone (less one for the phase fitted).
+    const double llr = zPred * zPred * (std::min(share, 1.0) - 0.5) - 1;
+    const double belief = 1 / (1 + std::exp(-llr));
+    // Where the envelope says the wave began well before the pick and the trace can neither
+    // confirm nor refute it, the engineer should look.
+    doubt = belief < 0.5 && start - from > kDoubtPeriods * period;
+    return start - belief * (start - from);
 }
 
 } // namespace
@@ -608,8 +813,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                   bool relaxed, PickDiagnostics* diag) {
     WavePick out;
     const Tables& tab = tables();
-    const int blank =
-        std::clamp(int(std::lround(std::clamp(s.blankShare, 0.0, 0.5) * kN)), 0, kN / 2);
+    const int blank = std::clamp(int(std::clamp(s.blankShare, 0.0, 0.5) * kN + 0.5), 0, kN / 2);
     if (!(from < to))
         return out;
     const int fromS = std::max(blank, int(std::floor(std::max(0.0, from))));
@@ -639,23 +843,53 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // --- fine: the samples about the noise's baseline, over the stretch the rest looks at.
     // The baseline's slope is known only over the samples it was fitted to (and a block past
     // them); beyond, it is held.
-    const int lo = std::max(blank, c - 224), hi = std::min(kN, c + 320);
-    alignas(16) float y[kN], ys[kN];
-    {
-        const int f = std::clamp(split.fitFrom, lo, hi), e = std::clamp(c + kB, f, hi);
-        const float b0 = float(nm.baseline(f)), b1 = float(nm.baseline(e)), beta = float(nm.beta);
-        for (int k = lo; k < f; ++k)
+    // Converted as needed: first about the coarse onset, then further back (as far as the
+    // lobes followed back may reach, by the period) and further on (while the lobes need it).
+    const int loMax = std::max(blank, c - 224), hiMax = std::min(kN, c + 320);
+    int lo = std::max(blank, c - 80), hi = std::min(kN, c + 160);
+    alignas(16) float y[kN + 4], ys[kN + 4]; // (four more for the vector reads of the last samples)
+    const int fitFrom = std::clamp(split.fitFrom, loMax, hiMax),
+              fitTo = std::clamp(c + kB, fitFrom, hiMax);
+    const float b0 = float(nm.baseline(fitFrom)), b1 = float(nm.baseline(fitTo)),
+                beta = float(nm.beta);
+    // y over [a, b), and ys over [a, b) within the window [lo, hi) (two-point at its ends).
+    auto convert = [&](int a, int b) {
+        for (int k = a; k < std::min(b, fitFrom); ++k)
             y[k] = float(wave[k]) - b0;
-        for (int k = f; k < e; ++k)
-            y[k] = float(wave[k]) - (b0 + beta * float(k - f));
-        for (int k = e; k < hi; ++k)
+        for (int k = std::max(a, fitFrom); k < std::min(b, fitTo); ++k)
+            y[k] = float(wave[k]) - (b0 + beta * float(k - fitFrom));
+        for (int k = std::max(a, fitTo); k < b; ++k)
             y[k] = float(wave[k]) - b1;
+    };
+    auto smooth = [&](int a, int b) {
         constexpr float kThird = 1.0f / kSmooth;
-        ys[lo] = (y[lo] + y[lo + 1]) * 0.5f;
-        for (int k = lo + 1; k + 1 < hi; ++k)
+        for (int k = std::max(a, lo + 1); k < std::min(b, hi - 1); ++k)
             ys[k] = (y[k - 1] + y[k] + y[k + 1]) * kThird;
-        ys[hi - 1] = (y[hi - 2] + y[hi - 1]) * 0.5f;
-    }
+        if (a <= lo)
+            ys[lo] = (y[lo] + y[lo + 1]) * 0.5f;
+        if (b >= hi)
+            ys[hi - 1] = (y[hi - 2] + y[hi - 1]) * 0.5f;
+    };
+    convert(lo, hi);
+    smooth(lo, hi);
+    auto extendBack = [&](int to) {
+        to = std::max(loMax, to);
+        if (to >= lo)
+            return;
+        convert(to, lo);
+        const int was = lo;
+        lo = to;
+        smooth(lo, was + 1);
+    };
+    auto extendOn = [&](int to) {
+        to = std::min(hiMax, to);
+        if (to <= hi)
+            return;
+        convert(hi, to);
+        const int was = hi;
+        hi = to;
+        smooth(was - 1, hi);
+    };
     // The noise of the smoothed trace, over the samples the baseline was fitted to.
     double sigmaS = sigma / std::sqrt(double(kSmooth));
     {
@@ -673,7 +907,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
 
     // AIC in a window about the coarse onset.
     const Aic aic(y, std::max(lo, c - 6 * kB), std::min(hi, c + 3 * kB), tab);
-    const int aicAt = aic.pick(2);
+    const int aicAt = aic.pick(8);
     if (diag)
         diag->aic = aicAt;
     if (aicAt < 0)
@@ -682,12 +916,15 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // The lobes from just before the AIC pick on, until enough strong ones for the period.
     Lobe lobes[kMaxLobes];
     const float strong = float(std::max(3 * sigmaS, 0.25 * double(split.largest)));
-    const int first = std::max(lo + 1, aicAt - 3 * kB);
-    const int nl = splitLobes(ys, first, hi, strong, c - kB, 6, lobes);
-    const double period = lobePeriod(lobes, nl, c - kB, strong);
-    out.period = period;
-    const double half = period / 2;
-    const int quarter = std::max(2, int(period / 4));
+    const int first = std::max(lo + 1, aicAt - 12);
+    int nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
+    if (nl > 0 && lobes[nl - 1].end >= hi && hi < hiMax) {
+        extendOn(hiMax);
+        nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
+    }
+    double period = lobePeriod(lobes, nl, c - kB, strong);
+    double half = period / 2;
+    int quarter = std::max(2, int(period / 4));
 
     // The first clear lobe at or after the AIC pick (one of at least a tenth of the strongest
     // near it), then back over weaker lobes of alternating sign before it.
@@ -702,8 +939,23 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             anchor = i;
             break;
         }
+    // A short pulse has too few cycles to count: the period is read from the widths of the
+    // strongest lobes about the first clear one.
+    if (anchor >= 0) {
+        const double p = widthPeriod(lobes, nl, anchor);
+        if (p >= 4 && p <= 200) {
+            period = p;
+            half = period / 2;
+            quarter = std::max(2, int(period / 4));
+        }
+    }
+    out.period = period;
+    // The lobes followed back, a partial one, a gradual onset's ramp: up to some three and a
+    // half periods before the AIC pick.
+    extendBack(int(aicAt - 3.6 * period) - 5 * kB);
     double onset = aicAt;
     double firstSwing = 0;
+    bool gradualDoubt = false;
     if (anchor >= 0) {
         int sign = lobes[anchor].sign;
         // The first clear lobe starts about where the AIC puts the change (noise of its sign just
@@ -711,6 +963,10 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         double start = std::max(
             lobeStart(ys, lo, lobes[anchor].peakAt, sign, lobes[anchor].peak, 2.0 * sigmaS),
             aicAt - kAicReach * period);
+        if (diag) {
+            diag->firstLobe = start;
+            diag->period = period;
+        }
         double firstPeak = lobes[anchor].peak;
         double nextPeak = 0;
         for (int i = anchor + 1; i < nl; ++i)
@@ -734,7 +990,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 if (w1 - w0 < 2)
                     continue;
                 double sum, norm;
-                matchedHalfSine(y, w0, w1, sign, sum, norm, tab);
+                matchedHalfSine(y, w0, w1, sign, sum, norm);
                 zs = std::max(zs, sum / (sigma * std::sqrt(norm * kappa(nm.rho, w1 - w0 + 1))));
             }
             // The largest swing of that sign in the widest window.
@@ -769,7 +1025,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 const int f = int(std::floor(found));
                 const Aic local(y, std::max(lo, f - 4 * kB), std::min(hi, int(start) + 3 * kB),
                                 tab);
-                if (!(local.valueAt(f) < local.valueAt(int(std::lround(start)))))
+                if (!(local.valueAt(f) < local.valueAt(int(start + 0.5))))
                     break;
             }
             start = found;
@@ -778,7 +1034,34 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             sign = -sign;
             ++back;
         }
+        // A partial lobe just before the earliest one: the carrier need not cross zero where
+        // the wave begins. Summed back from start, the samples of the other sign stand above
+        // the noise's drift until the wave's start.
+        {
+            const double se = sigma * std::sqrt((1 + nm.rho) / (1 - nm.rho));
+            const double drift = kPartialDrift * sigma;
+            double acc = 0, best = 0;
+            int bestK = -1;
+            const int k1 = int(std::floor(start));
+            const double kEnd = std::max({double(lo + 1), limit, start - 1.2 * half});
+            for (int k = k1; k >= kEnd; --k) {
+                acc += -sign * y[k] - drift;
+                if (acc > best) {
+                    best = acc;
+                    bestK = k;
+                }
+                if (acc < best - 4 * se)
+                    break;
+            }
+            if (bestK >= 0 && k1 - bestK >= 1 &&
+                best >= kPartialZ * se * std::sqrt(double(k1 - bestK + 1)))
+                start = bestK;
+        }
+        if (diag)
+            diag->partial = start;
         onset = start;
+        onset = gradualOnset(wave, y, lobes, nl, anchor, start, period, limit, lo, blank, sigma,
+                             sigmaS, nm.rho, onset, gradualDoubt);
         firstSwing = lobes[anchor].peak;
         if (diag) {
             diag->lobe = onset;
@@ -796,7 +1079,8 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         }
     }
     const double strength = swing / sigmaS;
-    out.snrDb = 20 * std::log10(std::max(1e-3, std::max(firstSwing, double(swing)) / sigma));
+    out.snrDb = (20 / std::log(10.0)) *
+                fastLog(float(std::max(1e-3, std::max(firstSwing, double(swing)) / sigma)));
     if (diag)
         diag->swing = strength;
 
@@ -807,8 +1091,10 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     const double gain = relaxed ? kGoodGain : split.gain;
     const double gainTerm = std::clamp((gain - minGain) / (kGoodGain - minGain), 0.0, 1.0);
     const double swingTerm = std::clamp((strength - minSwing) / (kGoodSwing - minSwing), 0.0, 1.0);
-    const double aicTerm = 1.0 - std::exp(-aic.depth(aicAt, quarter) / 10.0);
-    out.quality = std::cbrt(gainTerm * swingTerm * aicTerm);
+    // 1 − exp(−d), d = depth/10, from the series of exp(d) to d⁴ (within 0.012).
+    const double d = std::max(0.0, aic.depth(aicAt, quarter) / 10.0);
+    const double aicTerm = 1 - 1 / (1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d / 24))));
+    out.quality = std::cbrt(gainTerm * swingTerm * aicTerm) * (gradualDoubt ? kDoubtShare : 1.0);
     if (diag) {
         diag->terms[0] = gainTerm;
         diag->terms[1] = swingTerm;
@@ -824,7 +1110,10 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         }
         return longestRun;
     };
-    if ((gain < minGain || strength < minSwing) &&
+    // A swing far above the noise is an arrival even where few quiet blocks came before it
+    // (an early arrival leaves the split little noise to gain against).
+    const bool loud = strength >= kLoudSwing * evidence && gain >= kLoudGainShare * minGain;
+    if ((gain < minGain || strength < minSwing) && !loud &&
         !(clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
           clippedRun(blank, c - kB) == 0)) {
         out.status = PickStatus::NoSignal;
@@ -888,7 +1177,19 @@ int neighboursOf(const CProfile& profile, int i, int window, int* out) {
     return count;
 }
 
+// The median of the n values of v, which it reorders (sorted outright when there are few, as
+// there are along a pile).
 double median(double* v, int n) {
+    if (n <= 24) {
+        for (int i = 1; i < n; ++i) {
+            const double x = v[i];
+            int k = i;
+            for (; k > 0 && v[k - 1] > x; --k)
+                v[k] = v[k - 1];
+            v[k] = x;
+        }
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
     std::nth_element(v, v + n / 2, v + n);
     double m = v[n / 2];
     if (n % 2 == 0) {

@@ -13,9 +13,17 @@
 //     there is an arrival at all;
 //  3. the AIC on the samples, in a window around the coarse onset, refines it, and the first
 //     cycles of the wavelet are followed back (a half-sine matched to each earlier half cycle,
-//     a weak one confirmed by the AIC) to where the wave first departs from the noise;
-//  4. the pick is scored from 0 to 1 (how far the arrival stands out of the noise, the swing
-//     of its first cycles, the sharpness of the AIC minimum).
+//     a weak one confirmed by the AIC; a partial half cycle, where the carrier was not at zero
+//     when the wave began, by its summed samples) to where the wave first departs from the
+//     noise. The period comes from the widths of the strongest lobes about the first clear one
+//     (a short pulse has no cycles to count);
+//  4. a gradual onset, whose first cycles may lie under the noise: while the envelope of the
+//     first clear cycles still grows, the straight line through their swings is followed back
+//     to where it meets zero, as far as the trace there (about a zero line fitted afresh just
+//     before) makes that ramp likelier than noise alone;
+//  5. the pick is scored from 0 to 1 (how far the arrival stands out of the noise, the swing
+//     of its first cycles, the sharpness of the AIC minimum; halved where a growing envelope
+//     points well before the pick and the trace can neither confirm nor refute it).
 // Over a profile each pick is then checked against its neighbours (a running median of the
 // sound times along the depth, or across the grid of a member): an outlier is picked again
 // inside a narrowed window around the median, and agreement with the neighbours enters the

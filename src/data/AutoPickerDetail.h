@@ -16,6 +16,9 @@ struct PickDiagnostics {
     int aic = -1;                // AIC minimum
     double lobe = -1;            // start of the earliest lobe followed back
     int lobesBack = 0;           // lobes followed back from the first clear one
+    double firstLobe = -1;       // start of the first clear lobe
+    double partial = -1;         // the start after a partial lobe before the earliest one
+    double period = 0;           // of the arrival, samples
 };
 
 // `relaxed`: a re-pick inside a window where the neighbours say the arrival is.

@@ -201,7 +201,7 @@ TEST_F(ExportCli, ExitCodesForBadInputAndOutput) {
              {{"export", "docx", input}, 2},
              {{"export", "xlsx", input, "-o", out, "--template", out}, 2},
              {{"export", "docx", input, "-o", out, "--no-bom"}, 2},
-             {{"export", "csv", input, input, "-o", out}, 2}, // a CSV is of one file
+             {{"export", "csv", input, input, "-o", dir.file("p.csv")}, 2}, // a CSV is of one file
              {{"export", "docx", input, input, input, input, input, input, input, "-o", out}, 2},
              {{"export", "docx", dir.file("missing.CS"), "-o", out}, 1},
              {{"export", "docx", input, "-o", out, "--template", dir.file("missing.docx")}, 1},

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "AnalysisFile.h"
 #include "AutoPicker.h"
 #include "CProfile.h"
+#include "IndependentTraces.h"
 #include "PickerTestWaves.h"
 #include "Simulator.h"
 
@@ -23,6 +26,8 @@ constexpr double kPi = 3.14159265358979323846;
 // `onset` on, a damped sine of the period (samples) and peak; optionally a second burst.
 struct Burst {
     double onset = -1, period = 20, peak = 0, decay = 1.5; // decay in periods
+    double rise = 0;  // a linear build-up over this many periods first (0: none)
+    double phase = 0; // of the sine at the onset, cycles
 };
 std::vector<std::uint8_t> trace(const std::vector<Burst>& bursts, double noiseRms,
                                 std::uint64_t seed = 1) {
@@ -37,9 +42,11 @@ std::vector<std::uint8_t> trace(const std::vector<Burst>& bursts, double noiseRm
         double x = 127.5 + noiseRms * n * std::sqrt(3.0);
         for (const Burst& b : bursts) {
             double t = k - b.onset;
-            if (b.onset >= 0 && t >= 0)
-                x +=
-                    b.peak * std::sin(2 * kPi * t / b.period) * std::exp(-t / (b.decay * b.period));
+            if (b.onset < 0 || t < 0)
+                continue;
+            const double r = b.rise * b.period;
+            const double envelope = t < r ? t / r : std::exp(-(t - r) / (b.decay * b.period));
+            x += b.peak * std::sin(2 * kPi * (t / b.period + b.phase)) * envelope;
         }
         w[std::size_t(k)] = std::uint8_t(std::clamp(std::floor(x + 0.5), 0.0, 255.0));
     }
@@ -129,6 +136,63 @@ TEST(PickerTestWaves, SameSeedSameTracesAndEachClassHasItsTrait) {
     }
 }
 
+// The second set: deterministic, and each class shows its trait; before the onset nothing of the
+// arrival (the same trace drawn without noise is flat there).
+TEST(IndependentTraces, SameSeedSameTracesAndEachClassHasItsTrait) {
+    using namespace vardex::fixtures;
+    EXPECT_EQ(makeKnownTrace(TraceKind::Hum, 20, 5).wave,
+              makeKnownTrace(TraceKind::Hum, 20, 5).wave);
+    EXPECT_NE(makeKnownTrace(TraceKind::Hum, 20, 5).wave,
+              makeKnownTrace(TraceKind::Hum, 20, 6).wave);
+    for (TraceKind kind : kTraceKinds) {
+        SCOPED_TRACE(traceKindName(kind));
+        for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+            const KnownTrace t = makeKnownTrace(kind, 30, seed);
+            const auto& w = t.wave;
+            if (kind == TraceKind::NoiseOnly) {
+                EXPECT_LT(t.onset, 0);
+                continue;
+            }
+            EXPECT_GE(t.period, 8.0);
+            EXPECT_LE(t.period, 90.0);
+            EXPECT_GE(t.onset, 50.0);
+            // The noise-free trace (a ratio past any noise) departs from its zero line only
+            // from the onset on; under a hum it only drifts slowly before it.
+            const KnownTrace clean = makeKnownTrace(kind, 400, seed);
+            ASSERT_EQ(clean.onset, t.onset);
+            const double zero =
+                std::accumulate(clean.wave.begin() + 30, clean.wave.begin() + 45, 0.0) / 15;
+            for (int k = 30; k < int(t.onset) - 1; ++k) {
+                if (kind == TraceKind::Hum)
+                    EXPECT_LE(std::abs(clean.wave[k + 1] - clean.wave[k]), 1) << "sample " << k;
+                else
+                    EXPECT_LE(std::fabs(clean.wave[k] - zero), 1.0) << "sample " << k;
+            }
+            EXPECT_GE(*std::max_element(clean.wave.begin() + int(t.onset), clean.wave.end()) -
+                          *std::min_element(clean.wave.begin() + int(t.onset), clean.wave.end()),
+                      40);
+            switch (kind) {
+            case TraceKind::DcOffset:
+                EXPECT_NEAR(std::fabs(zero - 127.5), 8.0, 1.6);
+                break;
+            case TraceKind::Spike: {
+                int most = 0;
+                for (int k = 0; k < 15; ++k)
+                    most = std::max(most, std::abs(w[k] - 128));
+                EXPECT_GE(most, 30);
+                break;
+            }
+            case TraceKind::Clipped:
+                EXPECT_TRUE(std::any_of(w.begin() + int(t.onset), w.end(),
+                                        [](std::uint8_t v) { return v == 0 || v == 255; }));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
 // --- accuracy ----------------------------------------------------------------------------------
 
 // Every class at every SNR level, several thousand traces: the share picked within tolerance,
@@ -194,6 +258,79 @@ TEST(AutoPicker, AccuracyOnTheTestSet) {
     EXPECT_GE(pct(noiseNoSignal, noise), 95.0);
 }
 
+// A second set made apart from the first (tests/support/IndependentTraces.h): other wavelets,
+// coloured noise, coda and later arrivals, the ratio drawn anywhere within each band, build-ups
+// over up to three and a half periods. Printed as class × band, then the wavelet shapes ×
+// band. The same tolerances; the shares held are what the picker reaches on this harsher set
+// (its slow build-ups leave their first cycles under the noise, its smooth pulses have weak
+// first lobes), so that a change that loses ground on it shows.
+TEST(AutoPicker, AccuracyOnIndependentTraces) {
+    using namespace vardex::fixtures;
+    const std::vector<KnownTrace> set = makeKnownTraceSet(0xC0FFEE17, 300);
+    struct Cell {
+        int n = 0, hit = 0, miss = 0, flagged = 0;
+        void add(bool hit, bool flagged) {
+            ++n;
+            if (hit) {
+                ++this->hit;
+            } else {
+                ++miss;
+                this->flagged += flagged;
+            }
+        }
+    };
+    constexpr int kBands = int(std::size(kSnrBands));
+    std::map<std::pair<int, int>, Cell> byKind;
+    std::map<std::pair<std::string, int>, Cell> byShape;
+    Cell bands[kBands];
+    int noise = 0, noiseNoSignal = 0;
+    for (const KnownTrace& t : set) {
+        const WavePick p = pickWave(t.wave.data());
+        if (t.onset < 0) {
+            ++noise;
+            noiseNoSignal += p.status == PickStatus::NoSignal;
+            continue;
+        }
+        const bool hit = p.status != PickStatus::NoSignal &&
+                         std::fabs(p.sample - t.onset) <= tolerance(t.period, t.snrDb);
+        const bool flagged = p.status != PickStatus::Picked;
+        byKind[{int(t.kind), t.band}].add(hit, flagged);
+        byShape[{t.wavelet, t.band}].add(hit, flagged);
+        bands[t.band].add(hit, flagged);
+    }
+    auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 100.0; };
+    auto row = [&](const char* name, auto cellOf) {
+        std::printf("%-13s", name);
+        for (int b = 0; b < kBands; ++b) {
+            const Cell& x = cellOf(b);
+            std::printf("   %5.1f / %5.1f", pct(x.hit, x.n), pct(x.flagged, x.miss));
+        }
+        std::printf("\n");
+    };
+    std::printf("within tolerance %% / flagged share of the misses %%\n%-13s", "class");
+    for (const SnrBand& b : kSnrBands)
+        std::printf("  %15s", b.name);
+    std::printf("\n");
+    for (TraceKind k : kTraceKinds)
+        if (k != TraceKind::NoiseOnly)
+            row(traceKindName(k), [&](int b) -> const Cell& { return byKind[{int(k), b}]; });
+    row("all", [&](int b) -> const Cell& { return bands[b]; });
+    std::printf("noise only: %.1f %% no signal (%d traces)\nby wavelet:\n",
+                pct(noiseNoSignal, noise), noise);
+    std::vector<std::string> shapes;
+    for (const auto& [key, cell] : byShape)
+        if (shapes.empty() || shapes.back() != key.first)
+            shapes.push_back(key.first);
+    for (const std::string& s : shapes)
+        row(s.c_str(), [&](int b) -> const Cell& { return byShape[{s, b}]; });
+
+    EXPECT_GE(pct(bands[0].hit, bands[0].n), 93.0);
+    EXPECT_GE(pct(bands[1].hit, bands[1].n), 80.0);
+    EXPECT_GE(pct(bands[2].hit, bands[2].n), 42.0);
+    EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 68.0);
+    EXPECT_GE(pct(noiseNoSignal, noise), 92.0);
+}
+
 // --- one trace -------------------------------------------------------------------------------
 
 TEST(AutoPicker, SampleAndSoundTimeAreInverse) {
@@ -243,6 +380,12 @@ TEST(AutoPicker, OneTrace) {
          1.0,
          PickStatus::Picked,
          180.0},
+        // Its first cycle under the noise: the envelope's growth is followed back to zero.
+        {"a linear build-up over three periods",
+         {{170.4, 16, 70, 1.5, 3.0}},
+         2.5,
+         PickStatus::Picked,
+         170.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
