@@ -17,7 +17,6 @@
 #include "AtomicFile.h"
 #include "CProfile.h"
 #include "FileStamp.h"
-#include "LargePages.h"
 #include "TextFormat.h"
 
 namespace vardex {
@@ -448,7 +447,6 @@ ReadResult parseImpl(CProfile& profile, const std::uint8_t* head, std::size_t he
     const std::size_t count = static_cast<std::size_t>(header.pointCount);
     std::vector<MeasPoint> points;
     points.reserve(count);
-    adviseLargePages(points.data(), count * sizeof(MeasPoint)); // before the first touch
     auto parseRecord = [&](auto& rec, MeasPoint& p) {
         recordFields(rec, p);
         rec.skip(kRecordReserved);
