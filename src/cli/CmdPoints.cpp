@@ -98,15 +98,19 @@ void writeCsv(const CProfile& profile, bool waves) {
         for (int k = 0; k < kWaveSamples; ++k)
             out += strprintf(",wave%d", k);
     out += "\n";
+    constexpr std::size_t kCount = sizeof kFields / sizeof kFields[0];
+    FieldFormat formats[kCount];
+    for (std::size_t k = 0; k < kCount; ++k)
+        formats[k] = pointFieldFormat(kFields[k], PointOutput::CliCsv);
     const auto& points = profile.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];
         appendInteger(out, static_cast<long long>(i));
         out += ',';
         out += csvCell(pointLabelText(p));
-        for (PointField field : kFields) {
+        for (std::size_t k = 0; k < kCount; ++k) {
             out += ',';
-            appendPointField(out, p, field, PointOutput::CliCsv);
+            appendPointField(out, p, kFields[k], formats[k]);
         }
         out += profile.isAbnormal(p) ? ",1" : ",0";
         if (waves)

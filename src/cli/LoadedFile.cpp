@@ -30,6 +30,9 @@ LoadedFile loadFile(const std::string& path) {
     LoadedFile file;
     file.path = path;
     file.doc = std::make_unique<CVardexDoc>();
+    // The commands save through saveFile, under the file's lock, never through the
+    // document's save: the stamp it would check is not needed.
+    file.doc->setStampFiles(false);
     ReadResult result = file.doc->OnOpenDocument(path);
     if (result.refused() || !file.doc->currentProfile())
         fileError(oneLine(result.problems.empty() ? "无法读取 " + path : result.message()));

@@ -23,7 +23,7 @@ ReadResult CVardexDoc::readSlot(const std::string& path, Slot& slot) {
     // The file is read into a new profile first, so that a refused file keeps the test
     // that was loaded.
     slot.profile = std::make_unique<CProfile>();
-    ReadResult result = readProfile(*slot.profile, path);
+    ReadResult result = readProfile(*slot.profile, path, m_stampFiles);
     if (result.refused())
         return result;
     slot.profile->recompute(); // not linked yet: no notice

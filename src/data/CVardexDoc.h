@@ -244,6 +244,9 @@ public:
     // modification time or content, or gone. False when it could not be stamped at load
     // (not a regular file) and outside the slots.
     bool changedOnDisk(int i) const;
+    // Whether loads stamp their files (on by default). A document that never saves through
+    // saveProfile (the command-line tool's) spares the hash; changedOnDisk is then false.
+    void setStampFiles(bool stamp) { m_stampFiles = stamp; }
     // Unsaved corrections in any profile.
     bool isModified() const;
 
@@ -302,6 +305,7 @@ private:
     std::vector<Slot> m_slots;
     int m_current = 0;
     ProfileId m_lastId = kNoProfile;
+    bool m_stampFiles = true;
     PileSettings m_pileSettings;
     PileDecisions m_pileDecisions;
     ChangeNotifier m_notifier;

@@ -157,8 +157,16 @@ void appendPointField(std::string& out, const MeasPoint& point, PointField field
         out += pointLabelText(point);
         return;
     }
-    const FieldFormat f = pointFieldFormat(field, output);
-    appendNumber(out, pointFieldValue(point, field), f, cellWidth(f, 0));
+    appendPointField(out, point, field, pointFieldFormat(field, output));
+}
+
+void appendPointField(std::string& out, const MeasPoint& point, PointField field,
+                      const FieldFormat& format) {
+    if (field == PointField::Label) {
+        out += pointLabelText(point);
+        return;
+    }
+    appendNumber(out, pointFieldValue(point, field), format, cellWidth(format, 0));
 }
 
 std::string formatPointValue(double value, PointField field, PointOutput output, int reserved) {
@@ -240,8 +248,14 @@ bool appendNineDigits(std::string& out, double value) {
                                                1000000000000000000ull};
     // The decimal exponent X of the first significant digit, then the nine digits
     // D = round(a · 10^(8 − X)); a first guess of X is corrected by what D comes out as.
-    // log10(2) ≈ 1233 / 4096: the guess is at most one off, which the loop corrects.
+    // log10(2) ≈ 1233 / 4096 gives x or x − 1; a comparison with the power of ten above it
+    // settles most cases (the loop below corrects the rare one it gets wrong).
+    static constexpr double kPow10Double[] = {
+        1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3,
+        1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10};
     int x = ((e + 23) * 1233) >> 12;
+    if (x + 1 >= -15 && x + 1 <= 10 && a >= kPow10Double[x + 1 + 15])
+        ++x;
     std::uint64_t digits = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int p = 8 - x; // 0 .. 23 in the range above
@@ -273,10 +287,20 @@ bool appendNineDigits(std::string& out, double value) {
         if (attempt == 2)
             return false;
     }
-    char d[9];
-    for (int k = 8; k >= 0; --k) {
-        d[k] = char('0' + digits % 10);
-        digits /= 10;
+    // The nine digits, two at a time.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    char d[10];
+    std::uint32_t rest = static_cast<std::uint32_t>(digits);
+    d[0] = char('0' + rest / 100000000u);
+    rest %= 100000000u;
+    for (int k = 7; k >= 1; k -= 2) {
+        const std::uint32_t pair = rest % 100u;
+        rest /= 100u;
+        d[k] = kPairs[2 * pair];
+        d[k + 1] = kPairs[2 * pair + 1];
     }
     int last = 8; // the last digit kept: trailing zeros go, as %g drops them
     while (last > 0 && d[last] == '0')
@@ -290,8 +314,8 @@ bool appendNineDigits(std::string& out, double value) {
         *t++ = d[0];
         if (last > 0) {
             *t++ = '.';
-            std::memcpy(t, d + 1, std::size_t(last));
-            t += last;
+            for (int k = 1; k <= last; ++k)
+                *t++ = d[k];
         }
         const int ex = -x;
         *t++ = 'e';
@@ -299,20 +323,20 @@ bool appendNineDigits(std::string& out, double value) {
         *t++ = char('0' + ex / 10);
         *t++ = char('0' + ex % 10);
     } else if (x >= 0) {
-        std::memcpy(t, d, std::size_t(x + 1));
-        t += x + 1;
+        for (int k = 0; k <= x; ++k)
+            *t++ = d[k];
         if (last > x) {
             *t++ = '.';
-            std::memcpy(t, d + x + 1, std::size_t(last - x));
-            t += last - x;
+            for (int k = x + 1; k <= last; ++k)
+                *t++ = d[k];
         }
     } else {
         *t++ = '0';
         *t++ = '.';
         for (int k = 0; k < -x - 1; ++k)
             *t++ = '0';
-        std::memcpy(t, d, std::size_t(last + 1));
-        t += last + 1;
+        for (int k = 0; k <= last; ++k)
+            *t++ = d[k];
     }
     out.append(text, std::size_t(t - text));
     return true;

@@ -80,6 +80,9 @@ std::string formatPointField(const MeasPoint& point, PointField field, PointOutp
 // value.
 void appendPointField(std::string& out, const MeasPoint& point, PointField field,
                       PointOutput output);
+// The same with the format pointFieldFormat gave for field, for a column written many times.
+void appendPointField(std::string& out, const MeasPoint& point, PointField field,
+                      const FieldFormat& format);
 // A number as output writes field (for the test's 测距 in the sheet's point rows, or a typed
 // value that is not stored in a point).
 std::string formatPointValue(double value, PointField field, PointOutput output, int reserved = 0);

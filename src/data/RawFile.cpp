@@ -10,6 +10,7 @@
 #include <optional>
 #include <poll.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -25,6 +26,27 @@ static_assert(std::endian::native == std::endian::little,
               "the raw file is little-endian and is moved field by field with memcpy");
 
 namespace {
+
+// The points of the largest file take 19 MB. A fresh process (the command-line tool) would
+// take a page fault for each of their 4 KB pages on first touch; asking the system to map
+// them all at once costs a fraction of that. A hint only: nothing changes where the system
+// does not know it.
+void prefaultPages(const void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kWorthIt = std::size_t(1) << 20;
+    constexpr std::uintptr_t kPage = 4096;
+    if (!data || bytes < kWorthIt)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (begin + bytes) & ~(kPage - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 // Reads fields one after another from bytes known to be all there (a whole record).
 class WholeReader {
@@ -447,6 +469,7 @@ ReadResult parseImpl(CProfile& profile, const std::uint8_t* head, std::size_t he
     const std::size_t count = static_cast<std::size_t>(header.pointCount);
     std::vector<MeasPoint> points;
     points.reserve(count);
+    prefaultPages(points.data(), count * sizeof(MeasPoint));
     auto parseRecord = [&](auto& rec, MeasPoint& p) {
         recordFields(rec, p);
         rec.skip(kRecordReserved);
@@ -532,7 +555,7 @@ ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t
     return parseImpl(profile, data, size, size, records, "数据");
 }
 
-ReadResult readProfile(CProfile& profile, const std::string& path) {
+ReadResult readProfile(CProfile& profile, const std::string& path, bool stamp) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0)
         if (std::optional<ReadResult> refused = refusedByKind(st, path))
@@ -570,7 +593,7 @@ ReadResult readProfile(CProfile& profile, const std::string& path) {
         size = static_cast<std::size_t>(st.st_size);
     // A regular file is stamped from the bytes read here, so a load reads it once.
     std::optional<ContentHasher> hash;
-    if (!stream) {
+    if (!stream && stamp) {
         hash.emplace();
         hash->add(head, static_cast<std::size_t>(got));
     }

@@ -72,7 +72,9 @@ struct ReadResult {
 // count beyond the point count, positions and limits far out of any range), and a point
 // count the file's size cannot hold. A file that merely ends early, runs on after its
 // last record or announces more points than it holds still loads with its warning.
-ReadResult readProfile(CProfile& profile, const std::string& path);
+// stamp: make the file's stamp from the bytes read (ReadResult::stamp); a reader that never
+// saves back (a command-line report) can spare the hash.
+ReadResult readProfile(CProfile& profile, const std::string& path, bool stamp = true);
 // The same from bytes already in memory.
 ReadResult parseProfile(CProfile& profile, const std::uint8_t* data, std::size_t size);
 
