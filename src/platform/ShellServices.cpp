@@ -1,5 +1,8 @@
 #include "ShellServices.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -38,15 +41,25 @@ bool ShellServices::openUrl(const QUrl& url) {
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->start();
     if (!process->waitForStarted(kStartWaitMs)) {
         delete process;
         return false;
     }
-    if (!process->waitForFinished(kAnswerWaitMs))
+    if (!process->waitForFinished(kAnswerWaitMs)) {
+        // Still running (a browser in the foreground): it goes when it ends, and is kept in
+        // the meantime where the program can still reach it.
+        static auto* running = new std::vector<QProcess*>;
+        running->push_back(process);
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            running->erase(std::remove(running->begin(), running->end(), process), running->end());
+            process->deleteLater();
+        });
         return true;
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
 }
 
 QString ShellServices::findProgram(const QString& name) const {

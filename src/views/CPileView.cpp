@@ -122,6 +122,10 @@ CPileView::CPileView(CVardexDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
 
 CPileView::~CPileView() {
     m_doc.unsubscribe(this);
+    // The base class closes the window after this: a field that loses the focus then must
+    // not reach a view that is already gone.
+    m_velocityCritical->disconnect(this);
+    m_classChooser->disconnect(this);
 }
 
 QWidget* CPileView::curvesArea() const {
