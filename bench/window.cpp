@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QSplitter>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "CGraphView.h"
@@ -39,27 +38,21 @@
 #include "PileSimulator.h"
 #include "RawFile.h"
 #include "Simulator.h"
+#include "TempDir.h"
 
 using namespace vardex;
 
 namespace {
 
 std::string bigFile() {
+    static const TempDir dir; // removed at exit, after everything made later
     static const std::string path = [] {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "vardex-bench-window-XXXXXX").string();
-        if (!::mkdtemp(dir.data()))
-            std::abort();
-        std::string p = dir + "/big.CS";
+        std::string p = dir.file("big.CS");
         SimulationOptions o;
         o.points = kMaxPoints;
         o.seed = 5;
         if (!writeProfile(simulateProfile(o), p).ok())
             std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(bigFile()).parent_path(), ec);
-        });
         return p;
     }();
     return path;
@@ -228,25 +221,18 @@ BENCHMARK(BM_TimeCorrectionKeystrokeUntilWindowPainted)
 
 // Six profiles of the largest size, one pile, in a folder of their own.
 const std::vector<std::string>& bigPile() {
+    static const TempDir dir;
     static const std::vector<std::string> paths = [] {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "vardex-bench-pile-XXXXXX").string();
-        if (!::mkdtemp(dir.data()))
-            std::abort();
         PileSimulationOptions o;
         o.points = kMaxPoints;
         o.defects = 6;
         const PileSimulation pile = simulatePile(4, o);
         std::vector<std::string> out;
         for (const Simulation& test : pile.tests) {
-            out.push_back(dir + "/" + test.profile.memberName() + ".CS");
+            out.push_back(dir.file(test.profile.memberName() + ".CS"));
             if (!writeProfile(test.profile, out.back()).ok())
                 std::abort();
         }
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(bigPile().front()).parent_path(), ec);
-        });
         return out;
     }();
     return paths;
