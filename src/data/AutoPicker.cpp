@@ -52,8 +52,8 @@ constexpr double kPartialDrift = 1.5, kPartialZ = 2;
 // line is fitted to afresh before it.
 constexpr double kGrowth = 1.25;
 constexpr int kFreshBaseline = 64;
-// A gradual onset left in doubt (the ramp reaching this many periods before the pick): its
-// score is cut to this share.
+// A gradual onset left in doubt (the ramp reaching, or the first cycles possibly lying under the
+// noise, this many periods before the pick): its score is cut to this share.
 constexpr double kDoubtPeriods = 0.25, kDoubtShare = 0.5;
 // A build-up fitted to its first cycles: the most its envelope may bend over (−0.5: flat at the
 // strongest lobe), and how strong (in noise RMS) it may be at the onset the lobes gave.
@@ -1254,12 +1254,11 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // The arrival's strength: the largest swing of the smoothed trace within a period and a
     // half of the onset, over the smoothed noise.
     float swing = 0;
+    int swingAt = -1;
     {
         const int k0 = std::max(lo, int(onset)), k1 = std::min(hi, int(onset + 1.5 * period) + 1);
-        if (k1 > k0) {
-            int at;
-            swing = peakOf(ys, k0, k1, at);
-        }
+        if (k1 > k0)
+            swing = peakOf(ys, k0, k1, swingAt);
     }
     const double strength = swing / sigmaS;
     out.snrDb = (20 / std::log(10.0)) *
@@ -1277,6 +1276,12 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // 1 − exp(−d), d = depth/10, from the series of exp(d) to d⁴ (within 0.012).
     const double d = std::max(0.0, aic.depth(aicAt, quarter) / 10.0);
     const double aicTerm = 1 - 1 / (1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d / 24))));
+    // Were the envelope to grow straight from the onset to the strongest swing, it would stand
+    // out of the noise (twice its RMS) only this long after the onset: as long may the first
+    // cycles lie under it, and the pick come too late.
+    const double buried = swingAt >= 0 && swing > 0 ? 2 * sigmaS * (swingAt - onset) / swing : 0;
+    if (buried > kDoubtPeriods * period)
+        gradualDoubt = true;
     out.quality = std::cbrt(gainTerm * swingTerm * aicTerm) * (gradualDoubt ? kDoubtShare : 1.0);
     if (diag) {
         diag->terms[0] = gainTerm;

@@ -404,6 +404,26 @@ TEST(AutoPicker, OneTrace) {
     }
 }
 
+// Linear build-ups over two to three periods whose first cycles lie under the noise: the onset is
+// where the envelope fitted to the first cycles leaves zero, not a cycle or more later where the
+// first lobe stands out, nor before it where a straight line through the peaks would put it.
+TEST(AutoPicker, BuildUpUnderTheNoise) {
+    struct Case {
+        double rise, period, noise;
+        std::uint64_t seed;
+    };
+    for (const Case c : {Case{2.0, 24, 6.0, 2}, Case{2.0, 24, 2.5, 3}, Case{3.0, 16, 6.0, 2},
+                         Case{3.0, 40, 2.5, 2}, Case{2.5, 40, 6.0, 2}}) {
+        SCOPED_TRACE(testing::Message() << "rise " << c.rise << " periods of " << c.period
+                                        << ", noise " << c.noise << ", seed " << c.seed);
+        const std::vector<std::uint8_t> w =
+            trace({{170.4, c.period, 70, 1.5, c.rise}}, c.noise, c.seed);
+        const WavePick p = pickWave(w.data());
+        ASSERT_NE(p.status, PickStatus::NoSignal);
+        EXPECT_NEAR(p.sample, 170.4, tolerance(c.period, 40));
+    }
+}
+
 TEST(AutoPicker, SettingsAndSearchWindow) {
     // Two arrivals: the open search takes the first, a window around the second finds it.
     const std::vector<std::uint8_t> two = trace({{120, 20, 50}, {320, 20, 60}}, 1.0);
