@@ -1208,8 +1208,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         if (diag)
             diag->partial = start;
         onset = start;
-        onset = gradualOnset(wave, y, lobes, nl, anchor, start, period, limit, lo, blank, sigma,
-                             sigmaS, nm.rho, onset, gradualDoubt);
+        bool fitted = false;
         // A build-up over more than a period (three clear lobes growing in a row): where the
         // envelope fitted to its first cycles leaves zero, as long as it bends over no more than
         // to flatten at the strongest lobe, and is still weak enough at the onset the lobes gave
@@ -1241,10 +1240,14 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                 if (f.at >= 0 && f.bend >= kMostBend && f.bend < 0 &&
                     f.atStart < kBuriedEnvelope * sigma) {
                     onset = f.at;
-                    gradualDoubt = false;
+                    fitted = true;
                 }
             }
         }
+        // Otherwise the straight line through the first swings.
+        if (!fitted)
+            onset = gradualOnset(wave, y, lobes, nl, anchor, start, period, limit, lo, blank, sigma,
+                                 sigmaS, nm.rho, onset, gradualDoubt);
         firstSwing = lobes[anchor].peak;
         if (diag) {
             diag->lobe = onset;

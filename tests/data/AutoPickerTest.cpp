@@ -324,11 +324,11 @@ TEST(AutoPicker, AccuracyOnIndependentTraces) {
     for (const std::string& s : shapes)
         row(s.c_str(), [&](int b) -> const Cell& { return byShape[{s, b}]; });
 
-    EXPECT_GE(pct(bands[0].hit, bands[0].n), 93.0);
-    EXPECT_GE(pct(bands[1].hit, bands[1].n), 80.0);
-    EXPECT_GE(pct(bands[2].hit, bands[2].n), 42.0);
-    EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 68.0);
-    EXPECT_GE(pct(noiseNoSignal, noise), 92.0);
+    EXPECT_GE(pct(bands[0].hit, bands[0].n), 95.0);
+    EXPECT_GE(pct(bands[1].hit, bands[1].n), 85.0);
+    EXPECT_GE(pct(bands[2].hit, bands[2].n), 44.0);
+    EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 80.0);
+    EXPECT_GE(pct(noiseNoSignal, noise), 93.0);
 }
 
 // --- one trace -------------------------------------------------------------------------------
