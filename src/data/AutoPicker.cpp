@@ -52,9 +52,12 @@ constexpr double kPartialDrift = 1.5, kPartialZ = 2;
 // line is fitted to afresh before it.
 constexpr double kGrowth = 1.25;
 constexpr int kFreshBaseline = 64;
-// A gradual onset left in doubt (the ramp reaching this many periods before the pick): its
-// score is cut to this share.
+// A gradual onset left in doubt (the ramp reaching, or the first cycles possibly lying under the
+// noise, this many periods before the pick): its score is cut to this share.
 constexpr double kDoubtPeriods = 0.25, kDoubtShare = 0.5;
+// A build-up fitted to its first cycles: the most its envelope may bend over (−0.5: flat at the
+// strongest lobe), and how strong (in noise RMS) it may be at the onset the lobes gave.
+constexpr double kMostBend = -0.6, kBuriedEnvelope = 6;
 
 // --- small tables -------------------------------------------------------------------------
 
@@ -805,6 +808,151 @@ double gradualOnset(const std::uint8_t* wave, const float* y, const Lobe* lobes,
     return start - belief * (start - from);
 }
 
+// A build-up's onset as a change point: before t0 noise alone, from t0 on a carrier of the
+// arrival's period under an envelope that leaves zero with a finite slope and may bend over,
+// (k − t0)·(a·cos ωk + b·sin ωk) + (k − t0)²·(c·cos ωk + d·sin ωk), fitted by least squares to y
+// over [t0, end] (end: where the envelope stops growing). The t0 in [tLo, tHi] whose fit explains
+// most of the trace; there, how much the envelope bends and how strong it already is at `start`
+// (the onset the lobes followed back gave).
+struct BuildUp {
+    double at = -1;
+    double bend = 0;    // the bend's share of the slope over [at, end] (−0.5: flat at the end)
+    double atStart = 0; // the envelope the fit gives at `start`, counts
+};
+
+// h·G⁻¹·h for the symmetric 4 × 4 G by Cholesky, and the solution β of G·β = h; 0 when G is
+// singular.
+double explainedEnergy(const double g[4][4], const double h[4], double beta[4]) {
+    double l[4][4] = {}, z[4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j <= i; ++j) {
+            double v = g[i][j];
+            for (int k = 0; k < j; ++k)
+                v -= l[i][k] * l[j][k];
+            if (i == j) {
+                if (!(v > 1e-9 * g[i][i]))
+                    return 0;
+                l[i][i] = std::sqrt(v);
+            } else {
+                l[i][j] = v / l[j][j];
+            }
+        }
+    double e = 0;
+    for (int i = 0; i < 4; ++i) {
+        double v = h[i];
+        for (int k = 0; k < i; ++k)
+            v -= l[i][k] * z[k];
+        z[i] = v / l[i][i];
+        e += z[i] * z[i];
+    }
+    for (int i = 3; i >= 0; --i) {
+        double v = z[i];
+        for (int k = i + 1; k < 4; ++k)
+            v -= l[k][i] * beta[k];
+        beta[i] = v / l[i][i];
+    }
+    return e;
+}
+
+BuildUp fitBuildUp(const float* y, int tLo, int tHi, int end, double period, double start) {
+    BuildUp f;
+    if (!(tLo <= tHi && tHi < end))
+        return f;
+    const double w = 2 * kPi / period, cw = std::cos(w), sw = std::sin(w);
+    static constexpr double kBinom[5][5] = {
+        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+    // The fit at every `stride`-th t0 of [from, to] (`to` counted from): sums over [k, end] of
+    // x^j·C², x^j·C·S, x^j·S² (j = 0..4) and x^j·y·C, x^j·y·S (j = 0..2), x = k − end (small
+    // numbers), C = cos ωx, S = sin ωx, taken from `end` back; at each t0 the sums of the powers
+    // of (x − x0) follow from them binomially. The best t0 and the energies beside it.
+    struct Best {
+        int k = -1;
+        double e = 0, before = 0, after = 0; // at k, at k − stride, at k + stride
+    };
+    // The running sums, and where they have got to.
+    struct Sums {
+        double mcc[5] = {}, mcs[5] = {}, mss[5] = {}, myc[3] = {}, mys[3] = {};
+        double c = 1, s = 0;
+        int next = 0; // the sample to add next
+    };
+    Sums resume; // the sums just before the coarse pass's best, for the fine pass
+    resume.next = end;
+    auto scan = [&](Sums m, int from, int to, int stride, bool keep) {
+        Best best;
+        Sums previous = m; // as they were at the last candidate before the best
+        double last = 0;
+        for (int k = m.next; k >= from; --k) {
+            const double x = k - end, v = y[k];
+            const double c = m.c, s = m.s;
+            const double C2 = c * c, CS = c * s, S2 = s * s, vc = v * c, vs = v * s;
+            const double x2 = x * x, x3 = x2 * x, x4 = x2 * x2;
+            m.mcc[0] += C2, m.mcc[1] += x * C2, m.mcc[2] += x2 * C2, m.mcc[3] += x3 * C2,
+                m.mcc[4] += x4 * C2;
+            m.mcs[0] += CS, m.mcs[1] += x * CS, m.mcs[2] += x2 * CS, m.mcs[3] += x3 * CS,
+                m.mcs[4] += x4 * CS;
+            m.mss[0] += S2, m.mss[1] += x * S2, m.mss[2] += x2 * S2, m.mss[3] += x3 * S2,
+                m.mss[4] += x4 * S2;
+            m.myc[0] += vc, m.myc[1] += x * vc, m.myc[2] += x2 * vc;
+            m.mys[0] += vs, m.mys[1] += x * vs, m.mys[2] += x2 * vs;
+            m.c = c * cw + s * sw; // one sample back
+            m.s = s * cw - c * sw;
+            if (k > to || (to - k) % stride != 0)
+                continue;
+            const double tp[5] = {1, -x, x * x, -x * x * x, x * x * x * x}; // (−x0)^i, x0 = x
+            auto shifted = [&](const double* q, int n) {
+                double r = 0;
+                for (int i = 0; i <= n; ++i)
+                    r += kBinom[n][i] * tp[n - i] * q[i];
+                return r;
+            };
+            // The columns (x − x0)·C, (x − x0)·S, (x − x0)²·C, (x − x0)²·S.
+            const double cc2 = shifted(m.mcc, 2), cs2 = shifted(m.mcs, 2), ss2 = shifted(m.mss, 2);
+            const double cc3 = shifted(m.mcc, 3), cs3 = shifted(m.mcs, 3), ss3 = shifted(m.mss, 3);
+            const double cc4 = shifted(m.mcc, 4), cs4 = shifted(m.mcs, 4), ss4 = shifted(m.mss, 4);
+            const double g[4][4] = {{cc2, cs2, cc3, cs3},
+                                    {cs2, ss2, cs3, ss3},
+                                    {cc3, cs3, cc4, cs4},
+                                    {cs3, ss3, cs4, ss4}};
+            const double h[4] = {shifted(m.myc, 1), shifted(m.mys, 1), shifted(m.myc, 2),
+                                 shifted(m.mys, 2)};
+            double beta[4] = {0, 0, 0, 0};
+            const double e = explainedEnergy(g, h, beta);
+            if (best.k == k + stride)
+                best.before = e;
+            if (best.k < 0 || e > best.e) {
+                best.after = best.k < 0 ? e : last;
+                best.k = k;
+                best.e = best.before = e;
+                if (!keep)
+                    resume = previous;
+                if (keep) {
+                    const double u = std::max(0.0, start - k);
+                    f.atStart =
+                        std::hypot(u * (beta[0] + u * beta[2]), u * (beta[1] + u * beta[3]));
+                    f.bend = (beta[0] * beta[2] + beta[1] * beta[3]) /
+                             std::max(1e-30, beta[0] * beta[0] + beta[1] * beta[1]) * (end - k);
+                }
+            }
+            last = e;
+            previous = m;
+            previous.next = k - 1;
+        }
+        return best;
+    };
+    // Every few samples first (the fit changes slowly with t0), then each sample about the best
+    // (from the sums as they stood at the candidate after it).
+    const int stride = std::max(1, int(period / 12));
+    const Best coarse = scan(resume, tLo, tHi, stride, false);
+    const int a = std::max(tLo, coarse.k - stride + 1), b = std::min(tHi, coarse.k + stride - 1);
+    const Best fine = scan(resume, a, b, 1, true);
+    // Between samples by a parabola through the best and its neighbours.
+    f.at = fine.k;
+    const double den = fine.before - 2 * fine.e + fine.after;
+    if (fine.k > a && fine.k < b && den < 0)
+        f.at = fine.k + std::clamp(0.5 * (fine.before - fine.after) / den, -0.5, 0.5);
+    return f;
+}
+
 } // namespace
 
 namespace detail {
@@ -1060,8 +1208,46 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         if (diag)
             diag->partial = start;
         onset = start;
-        onset = gradualOnset(wave, y, lobes, nl, anchor, start, period, limit, lo, blank, sigma,
-                             sigmaS, nm.rho, onset, gradualDoubt);
+        bool fitted = false;
+        // A build-up over more than a period (three clear lobes growing in a row): where the
+        // envelope fitted to its first cycles leaves zero, as long as it bends over no more than
+        // to flatten at the strongest lobe, and is still weak enough at the onset the lobes gave
+        // for its cycles before it to lie under the noise (had they stood out, the lobes would
+        // have been followed back over them).
+        {
+            int clear[3], nc = 0;
+            for (int i = anchor; i < nl && nc < 3; ++i)
+                if (lobes[i].peak >= 2 * sigmaS) {
+                    if (nc > 0 && !(lobes[i].peak > lobes[clear[nc - 1]].peak))
+                        break;
+                    clear[nc++] = i;
+                }
+            if (nc == 3) {
+                // (on over the clear lobes while they grow, six at most)
+                int top = clear[2];
+                for (int i = top + 1, more = 3; i < nl && more > 0; ++i)
+                    if (lobes[i].peak >= 2 * sigmaS) {
+                        if (!(lobes[i].peak > lobes[top].peak))
+                            break;
+                        top = i;
+                        --more;
+                    }
+                const int end = lobes[top].peakAt;
+                const int tLo =
+                    std::max(lo + 1, int(std::ceil(std::max(limit, start - 2 * period))));
+                const int tHi = std::min(end - int(half), int(start + 0.25 * period));
+                const BuildUp f = fitBuildUp(y, tLo, tHi, end, period, start);
+                if (f.at >= 0 && f.bend >= kMostBend && f.bend < 0 &&
+                    f.atStart < kBuriedEnvelope * sigma) {
+                    onset = f.at;
+                    fitted = true;
+                }
+            }
+        }
+        // Otherwise the straight line through the first swings.
+        if (!fitted)
+            onset = gradualOnset(wave, y, lobes, nl, anchor, start, period, limit, lo, blank, sigma,
+                                 sigmaS, nm.rho, onset, gradualDoubt);
         firstSwing = lobes[anchor].peak;
         if (diag) {
             diag->lobe = onset;
@@ -1071,12 +1257,11 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // The arrival's strength: the largest swing of the smoothed trace within a period and a
     // half of the onset, over the smoothed noise.
     float swing = 0;
+    int swingAt = -1;
     {
         const int k0 = std::max(lo, int(onset)), k1 = std::min(hi, int(onset + 1.5 * period) + 1);
-        if (k1 > k0) {
-            int at;
-            swing = peakOf(ys, k0, k1, at);
-        }
+        if (k1 > k0)
+            swing = peakOf(ys, k0, k1, swingAt);
     }
     const double strength = swing / sigmaS;
     out.snrDb = (20 / std::log(10.0)) *
@@ -1094,6 +1279,12 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // 1 − exp(−d), d = depth/10, from the series of exp(d) to d⁴ (within 0.012).
     const double d = std::max(0.0, aic.depth(aicAt, quarter) / 10.0);
     const double aicTerm = 1 - 1 / (1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d / 24))));
+    // Were the envelope to grow straight from the onset to the strongest swing, it would stand
+    // out of the noise (twice its RMS) only this long after the onset: as long may the first
+    // cycles lie under it, and the pick come too late.
+    const double buried = swingAt >= 0 && swing > 0 ? 2 * sigmaS * (swingAt - onset) / swing : 0;
+    if (buried > kDoubtPeriods * period)
+        gradualDoubt = true;
     out.quality = std::cbrt(gainTerm * swingTerm * aicTerm) * (gradualDoubt ? kDoubtShare : 1.0);
     if (diag) {
         diag->terms[0] = gainTerm;

@@ -20,10 +20,17 @@
 //  4. a gradual onset, whose first cycles may lie under the noise: while the envelope of the
 //     first clear cycles still grows, the straight line through their swings is followed back
 //     to where it meets zero, as far as the trace there (about a zero line fitted afresh just
-//     before) makes that ramp likelier than noise alone;
+//     before) makes that ramp likelier than noise alone. A build-up over more than a period
+//     (three clear lobes growing in a row) is fitted instead: a carrier of the arrival's period
+//     under an envelope that leaves zero with a finite slope and may bend over, least squares
+//     against noise alone before it; where it leaves zero is the onset, while it bends no more
+//     than to flatten at the strongest lobe and is still weak enough where the lobes followed
+//     back ended for the cycles before to lie under the noise;
 //  5. the pick is scored from 0 to 1 (how far the arrival stands out of the noise, the swing
 //     of its first cycles, the sharpness of the AIC minimum; halved where a growing envelope
-//     points well before the pick and the trace can neither confirm nor refute it).
+//     points well before the pick and the trace can neither confirm nor refute it, or where an
+//     envelope growing straight to the strongest swing would leave the first cycles under the
+//     noise for more than a quarter period).
 // Over a profile each pick is then checked against its neighbours (a running median of the
 // sound times along the depth, or across the grid of a member): an outlier is picked again
 // inside a narrowed window around the median, and agreement with the neighbours enters the

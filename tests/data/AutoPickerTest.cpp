@@ -324,11 +324,11 @@ TEST(AutoPicker, AccuracyOnIndependentTraces) {
     for (const std::string& s : shapes)
         row(s.c_str(), [&](int b) -> const Cell& { return byShape[{s, b}]; });
 
-    EXPECT_GE(pct(bands[0].hit, bands[0].n), 93.0);
-    EXPECT_GE(pct(bands[1].hit, bands[1].n), 80.0);
-    EXPECT_GE(pct(bands[2].hit, bands[2].n), 42.0);
-    EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 68.0);
-    EXPECT_GE(pct(noiseNoSignal, noise), 92.0);
+    EXPECT_GE(pct(bands[0].hit, bands[0].n), 95.0);
+    EXPECT_GE(pct(bands[1].hit, bands[1].n), 85.0);
+    EXPECT_GE(pct(bands[2].hit, bands[2].n), 44.0);
+    EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 80.0);
+    EXPECT_GE(pct(noiseNoSignal, noise), 93.0);
 }
 
 // --- one trace -------------------------------------------------------------------------------
@@ -401,6 +401,26 @@ TEST(AutoPicker, OneTrace) {
             EXPECT_LE(p.quality, 1.0);
             EXPECT_NEAR(p.period, c.bursts.back().period, 0.25 * c.bursts.back().period);
         }
+    }
+}
+
+// Linear build-ups over two to three periods whose first cycles lie under the noise: the onset is
+// where the envelope fitted to the first cycles leaves zero, not a cycle or more later where the
+// first lobe stands out, nor before it where a straight line through the peaks would put it.
+TEST(AutoPicker, BuildUpUnderTheNoise) {
+    struct Case {
+        double rise, period, noise;
+        std::uint64_t seed;
+    };
+    for (const Case c : {Case{2.0, 24, 6.0, 2}, Case{2.0, 24, 2.5, 3}, Case{3.0, 16, 6.0, 2},
+                         Case{3.0, 40, 2.5, 2}, Case{2.5, 40, 6.0, 2}}) {
+        SCOPED_TRACE(testing::Message() << "rise " << c.rise << " periods of " << c.period
+                                        << ", noise " << c.noise << ", seed " << c.seed);
+        const std::vector<std::uint8_t> w =
+            trace({{170.4, c.period, 70, 1.5, c.rise}}, c.noise, c.seed);
+        const WavePick p = pickWave(w.data());
+        ASSERT_NE(p.status, PickStatus::NoSignal);
+        EXPECT_NEAR(p.sample, 170.4, tolerance(c.period, 40));
     }
 }
 
