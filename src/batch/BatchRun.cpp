@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -206,8 +207,15 @@ class DiskSync {
 public:
     // fd < 0: nothing is synced.
     explicit DiskSync(int fd) : m_fd(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1) {
-        if (m_fd >= 0)
+        if (m_fd < 0)
+            return;
+        try {
             m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the commit syncs it all.
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     ~DiskSync() { stop(); }
     DiskSync(const DiskSync&) = delete;
@@ -712,7 +720,8 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     const std::string csvPath = (fs::path(o.output) / "summary.csv").string();
     const std::string xlsxPath = (fs::path(o.output) / "summary.xlsx").string();
     WriteResult csvWritten, xlsxWritten;
-    std::thread table([&] {
+    // Joining threads: should the second not start (it throws), the first is still joined.
+    std::jthread table([&] {
         try {
             const std::string csv = summaryCsv(entries, refused);
             csvWritten = writeFileAtomically(csvPath, csv.data(), csv.size());
@@ -720,7 +729,7 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
             csvWritten = WriteResult::failed(WriteFailure::WriteFailed, csvPath, "内存不足");
         }
     });
-    std::thread workbook([&] {
+    std::jthread workbook([&] {
         try {
             xlsxWritten = writeSummaryXlsx(xlsxPath, entries, refused);
         } catch (const std::bad_alloc&) {
