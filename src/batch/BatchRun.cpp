@@ -1,6 +1,7 @@
 #include "BatchRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -89,8 +91,11 @@ std::vector<FoundFile> findRawFiles(const BatchOptions& o, std::vector<BatchRefu
         const fs::path& p = entry.path();
         if (!hasRawExtension(p))
             return;
+        // The type the folder's listing gave spares a look at every file; a symbolic link,
+        // or a type the listing did not give, is looked up.
         std::error_code e;
-        const fs::file_status st = entry.status(e);
+        const fs::file_status st{entry.is_regular_file(e) ? fs::file_type::regular
+                                                          : entry.status(e).type()};
         if (fs::is_directory(st))
             return;
         const fs::path rel = p.lexically_relative(root);
@@ -192,6 +197,86 @@ void runPool(int count, int threads, const std::atomic<bool>* cancel, Work&& wor
         t.join();
 }
 
+// Makes a file being written lasting on the disk as it grows, on a thread of its own, so
+// that the sync of its commit has little left to wait for: a disk behind a virtual machine
+// or a network often takes as long to make a large file lasting as the piles take to
+// write it, and only a sync (not a write-back) does that part of the work. It syncs through
+// a descriptor of its own, so that the writer may close the file at any time. A failed sync
+// is kept: the system reports it to one sync only, so the commit's own would not see it.
+class DiskSync {
+public:
+    // fd < 0: nothing is synced.
+    explicit DiskSync(int fd) : m_fd(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1) {
+        if (m_fd < 0)
+            return;
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the commit syncs it all.
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~DiskSync() { stop(); }
+    DiskSync(const DiskSync&) = delete;
+    DiskSync& operator=(const DiskSync&) = delete;
+
+    // bytes more were written.
+    void grew(std::size_t bytes) {
+        if (m_fd < 0)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending += bytes;
+            if (m_pending < kEvery)
+                return;
+        }
+        m_wake.notify_one();
+    }
+    // Waits for the sync under way and lets the file go; the error number of the first sync
+    // that failed, 0 when none did.
+    int stop() {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_stopping = true;
+            }
+            m_wake.notify_one();
+            m_thread.join();
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        return m_error;
+    }
+
+private:
+    static constexpr std::size_t kEvery = std::size_t(16) << 20;
+
+    void run() {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || m_pending >= kEvery; });
+                if (m_stopping)
+                    return;
+                m_pending = 0;
+            }
+            if (::fdatasync(m_fd) != 0 && errno != EINTR && m_error == 0)
+                m_error = errno;
+        }
+    }
+
+    int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::size_t m_pending = 0;
+    bool m_stopping = false;
+    int m_error = 0; // written by the thread, read after it was joined
+    std::thread m_thread;
+};
+
 class ProgressClock {
 public:
     ProgressClock(const BatchProgressFn& fn) : m_fn(fn), m_start(Clock::now()) {}
@@ -279,10 +364,14 @@ void pickProfiles(CVardexDoc& doc, const std::vector<std::string>& targets,
     }
 }
 
+// text: a buffer for the pile's JSON, emptied here (one that served an earlier pile keeps
+// its memory, so the text's pages are not fetched from the system again).
 PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& files,
                        const BatchOptions& options, const ReportSettings* report,
-                       const FileIds& inputs, const std::atomic<bool>* cancel) {
+                       const FileIds& inputs, const std::atomic<bool>* cancel, std::string text) {
     PileOutcome out;
+    out.json = std::move(text);
+    out.json.clear();
     // The pile's profiles go into the slots of one document, loaded as the window loads a
     // pile (each with its analysis file); the report prints every profile's abnormal points
     // and the pile's pages.
@@ -340,7 +429,7 @@ PileOutcome analyseOne(const PlannedPile& plan, const std::vector<FoundFile>& fi
             out.outputErrors.push_back(oneLineText(w.message));
         }
     }
-    out.json = summaryPileJson(entry);
+    appendSummaryPileJson(out.json, entry);
     for (PileProfileResult& p : entry.result.profiles)
         p.lines = {};
     out.entry = std::move(entry);
@@ -488,8 +577,9 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
         [&](int i) {
             Header& h = headers[std::size_t(i)];
             try {
+                // Only the member name is kept: the file's hash is not needed.
                 CProfile profile;
-                ReadResult r = readProfile(profile, found[std::size_t(i)].path);
+                ReadResult r = readProfile(profile, found[std::size_t(i)].path, false);
                 h.ok = !r.refused();
                 if (h.ok)
                     h.member = profile.memberName();
@@ -534,6 +624,7 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     if (!json.isOpen())
         return fail(json.result().message);
     json.write(summaryJsonHead());
+    DiskSync jsonSync(json.isStream() ? -1 : json.fd());
     // The piles are handed to the summary in pile order by the worker threads themselves:
     // a worker leaves its pile in its slot and, unless another worker is writing already,
     // writes every pile from the front of the order that is ready. The slots and the order
@@ -542,7 +633,8 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     std::vector<std::optional<PileOutcome>> outcomes(plans.size());
     bool writing = false;
     std::vector<BatchPileEntry> entries;
-    std::size_t nextToWrite = 0, jsonPiles = 0, unflushed = 0;
+    std::vector<std::string> spareTexts; // the buffers of the piles' JSON written so far
+    std::size_t nextToWrite = 0, jsonPiles = 0;
     auto handOver = [&](std::size_t i, PileOutcome out) {
         std::unique_lock lock(order);
         outcomes[i] = std::move(out);
@@ -559,15 +651,10 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
             if (pile.entry) {
                 json.write(first ? "\n    " : ",\n    ");
                 json.write(pile.json);
-                // Start writing the summary out to the disk as it grows, so that the sync of
-                // its commit has little left to wait for.
-                if ((unflushed += pile.json.size()) >= (std::size_t(32) << 20) && json.fd() >= 0) {
-                    ::sync_file_range(json.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-                    unflushed = 0;
-                }
-                pile.json = {};
+                jsonSync.grew(pile.json.size());
             }
             lock.lock();
+            spareTexts.push_back(std::move(pile.json));
             if (pile.entry) {
                 for (const std::string& w : pile.entry->warnings)
                     result.warnings.push_back(w);
@@ -588,10 +675,19 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     runPool(
         int(plans.size()), threads, cancel,
         [&](int i) {
+            std::string text;
+            {
+                std::lock_guard lock(order);
+                if (!spareTexts.empty()) {
+                    text = std::move(spareTexts.back());
+                    spareTexts.pop_back();
+                }
+            }
             PileOutcome out;
             try {
                 out = analyseOne(plans[std::size_t(i)], files, o,
-                                 reportSettings ? &*reportSettings : nullptr, inputIds, cancel);
+                                 reportSettings ? &*reportSettings : nullptr, inputIds, cancel,
+                                 std::move(text));
             } catch (const std::exception& e) {
                 // Whatever befalls one pile, the others go on; its files say why.
                 const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
@@ -605,8 +701,10 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
         },
         [&](int) { clock.report(++analysed); });
     result.analysedPiles = int(entries.size());
+    spareTexts = {};
     // A cancel that came when every pile was done leaves the summary to be written.
     if (nextToWrite < plans.size()) {
+        jsonSync.stop();
         json.abandon();
         result.refused = std::move(refused);
         result.outcome = BatchResult::Outcome::Cancelled;
@@ -617,22 +715,45 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     clock.stage(BatchStage::Summarising, 3);
     std::stable_sort(refused.begin(), refused.end(),
                      [](const BatchRefused& a, const BatchRefused& b) { return a.file < b.file; });
-    json.write(summaryJsonTail(jsonPiles, refused));
-    // The table and the workbook are made while the JSON is synced to the disk.
+    // The table and the workbook are made, each on a thread of its own, while the JSON is
+    // synced to the disk: a sync of one file may wait for the disk to take the others'.
     const std::string csvPath = (fs::path(o.output) / "summary.csv").string();
     const std::string xlsxPath = (fs::path(o.output) / "summary.xlsx").string();
     WriteResult csvWritten, xlsxWritten;
-    std::thread tables([&] {
+    // Joining threads: should the second not start (it throws), the first is still joined.
+    std::jthread table([&] {
         try {
             const std::string csv = summaryCsv(entries, refused);
             csvWritten = writeFileAtomically(csvPath, csv.data(), csv.size());
-            xlsxWritten = writeSummaryXlsx(xlsxPath, entries, refused);
         } catch (const std::bad_alloc&) {
             csvWritten = WriteResult::failed(WriteFailure::WriteFailed, csvPath, "内存不足");
         }
     });
-    const WriteResult jsonWritten = json.commit();
-    tables.join();
+    std::jthread workbook([&] {
+        try {
+            xlsxWritten = writeSummaryXlsx(xlsxPath, entries, refused);
+        } catch (const std::bad_alloc&) {
+            xlsxWritten = WriteResult::failed(WriteFailure::WriteFailed, xlsxPath, "内存不足");
+        }
+    });
+    json.write(summaryJsonTail(jsonPiles, refused));
+    WriteResult jsonWritten;
+    // A sync that failed on the way fails the summary (unless its writing failed already, which
+    // the commit tells).
+    if (const int syncError = jsonSync.stop(); syncError && json.isOpen()) {
+        json.abandon();
+        jsonWritten = WriteResult::fromErrno(syncError, jsonPath, "写入 " + jsonPath + " 失败");
+    } else {
+        // The summary this run replaces is let go only once the new one has taken its place,
+        // while the tables are made: freeing a large file's blocks takes a while, and the
+        // rename would do it holding the output folder, which the tables' renames wait for.
+        const int replaced = json.isStream() ? -1 : ::open(jsonPath.c_str(), O_PATH | O_CLOEXEC);
+        jsonWritten = json.commit();
+        if (replaced >= 0)
+            ::close(replaced);
+    }
+    table.join();
+    workbook.join();
     const WriteResult* written[] = {&jsonWritten, &csvWritten, &xlsxWritten};
     for (const WriteResult* w : written) {
         if (!w->ok())

@@ -105,8 +105,7 @@ PileRowTexts pileRowTexts(const BatchPileEntry& entry) {
     return t;
 }
 
-std::string summaryPileJson(const BatchPileEntry& entry) {
-    std::string text;
+void appendSummaryPileJson(std::string& text, const BatchPileEntry& entry) {
     JsonWriter json(
         [&text](std::string_view piece) {
             text.append(piece);
@@ -137,7 +136,6 @@ std::string summaryPileJson(const BatchPileEntry& entry) {
     }
     json.endObject();
     json.flush();
-    return text;
 }
 
 std::string summaryJsonHead() {

@@ -38,8 +38,8 @@ struct BatchPileEntry {
 
 // The JSON of one pile in summary.json ("folder", "files", then the members of `pile
 // --json`, then "report" and "picked" when there are), indented for its place in the
-// summary's "piles" array. entry.result must still hold its lines.
-std::string summaryPileJson(const BatchPileEntry& entry);
+// summary's "piles" array, appended to text. entry.result must still hold its lines.
+void appendSummaryPileJson(std::string& text, const BatchPileEntry& entry);
 
 // summary.json around the piles' texts (summaryPileJson, in order) and the refused files.
 std::string summaryJsonHead();

@@ -9,10 +9,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchRun.h"
@@ -153,15 +155,18 @@ TEST(BatchRun, OutputsAreTheSameBytesWhateverTheNumberOfThreads) {
     p.damaged = 5; // one of each kind
     writeProject(dir.file("in"), simulateProject(p));
     std::vector<std::string> outs;
-    for (int jobs : {1, 8, 3}) {
-        BatchOptions o = optionsFor(dir.file("in"), dir.file("out" + std::to_string(jobs)));
+    // The last run goes into the first one's folder, whose outputs it replaces.
+    const std::pair<int, const char*> runs[] = {{1, "out1"}, {8, "out8"}, {3, "out3"}, {4, "out1"}};
+    for (const auto& [jobs, folder] : runs) {
+        BatchOptions o = optionsFor(dir.file("in"), dir.file(folder));
         o.jobs = jobs;
         o.pick = true; // the picker too runs on each pile's own thread
         BatchResult r = runBatch(o);
         ASSERT_EQ(r.outcome, BatchResult::Outcome::Done) << r.error;
         EXPECT_EQ(r.pileCount, 30);
         EXPECT_FALSE(r.refused.empty());
-        outs.push_back(o.output);
+        if (std::find(outs.begin(), outs.end(), o.output) == outs.end())
+            outs.push_back(o.output);
     }
     for (std::size_t k = 1; k < outs.size(); ++k) {
         for (const char* name : {"summary.json", "summary.csv"})
