@@ -5,10 +5,14 @@
 // naming a point takes it) and `index` in the point list (from 0). The CSV is the machine
 // form: no byte-order mark, the texts as they are.
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Command.h"
 #include "JsonWriter.h"
@@ -55,19 +59,6 @@ void writeJson(const CProfile& profile, bool waves) {
         stdoutError();
 }
 
-// A CSV cell: quoted when it holds a comma, a quote or a line break.
-std::string csvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 void flushChunk(std::string& out, bool last) {
     if (!last && out.size() < (1u << 16))
         return;
@@ -78,26 +69,103 @@ void flushChunk(std::string& out, bool last) {
         stdoutError();
 }
 
-void appendInteger(std::string& out, long long v) {
-    char text[24];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    (void)ec; // a long long always fits
-    out.append(text, end);
+// The CSV's output: lines written straight into a buffer at `at`, handed to stdout a chunk
+// at a time. Every line has room for its longest form before it is written.
+class CsvOutput {
+    std::unique_ptr<char[]> m_buffer;
+
+public:
+    static constexpr std::size_t kChunk = std::size_t(1) << 16;
+    static constexpr std::size_t kLineRoom = 8192; // the longest line, its waveform included
+
+    CsvOutput() : m_buffer(new char[kChunk + kLineRoom]), at(m_buffer.get()) {}
+    // After each line: a full chunk goes out.
+    void lineDone() {
+        if (std::size_t(at - m_buffer.get()) >= kChunk)
+            write();
+    }
+    void finish() {
+        write();
+        if (std::fflush(stdout) != 0)
+            stdoutError();
+    }
+    void text(std::string_view t) { at = std::copy(t.begin(), t.end(), at); }
+    void integer(long long v) { at = std::to_chars(at, at + 24, v).ptr; }
+
+    char* at; // where the next character goes
+
+private:
+    void write() {
+        const std::size_t n = std::size_t(at - m_buffer.get());
+        if (std::fwrite(m_buffer.get(), 1, n, stdout) != n)
+            stdoutError();
+        at = m_buffer.get();
+    }
+};
+
+bool needsQuotes(char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+// A CSV cell: quoted when it holds a comma, a quote or a line break.
+std::string csvCell(const std::string& text) {
+    if (std::none_of(text.begin(), text.end(), needsQuotes))
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The point's label as a CSV cell. The common label ("001": ASCII, nothing to quote) goes
+// from the record straight into the output; any other is converted from GBK first.
+void csvLabel(CsvOutput& out, const MeasPoint& p) {
+    std::size_t n = 0;
+    bool plain = true;
+    for (; n < sizeof p.label && p.label[n] != '\0'; ++n)
+        plain = plain && static_cast<unsigned char>(p.label[n]) < 0x80 && !needsQuotes(p.label[n]);
+    if (plain)
+        out.text(std::string_view(p.label, n));
+    else
+        out.text(csvCell(pointLabelText(p)));
+}
+
+// One value in its CSV format: the exact and integer forms of finite values written in place,
+// anything else (a value that is no number) as the catalogue writes it.
+void csvValue(CsvOutput& out, const MeasPoint& p, PointField field, const FieldFormat& format) {
+    const double value = pointFieldValue(p, field);
+    if (std::isfinite(value)) {
+        if (format.form == FieldForm::Exact) {
+            out.at = writeExactFloat(out.at, value);
+            return;
+        }
+        if (format.form == FieldForm::Integer) {
+            out.integer(static_cast<long long>(value));
+            return;
+        }
+    }
+    std::string text;
+    appendPointField(text, p, field, format);
+    out.text(text);
 }
 
 void writeCsv(const CProfile& profile, bool waves) {
-    // The machine form: the stored values exactly, the fields written straight into the
-    // output buffer (no string per value), which keeps the largest file's CSV a few times
+    // The machine form: the stored values exactly, written straight into the output buffer
+    // (no string per value or label), which keeps the largest file's CSV within a few times
     // the time it takes to read the file.
     static constexpr PointField kFields[] = {
         PointField::Position,  PointField::Distance, PointField::SoundTime, PointField::Amplitude,
         PointField::Frequency, PointField::Velocity, PointField::Psd,       PointField::WaveDelay};
-    std::string out = "index,label,position,distance,soundTime,amplitude,frequency,velocity,psd,"
-                      "waveDelay,abnormal";
+    CsvOutput out;
+    out.text("index,label,position,distance,soundTime,amplitude,frequency,velocity,psd,"
+             "waveDelay,abnormal");
     if (waves)
         for (int k = 0; k < kWaveSamples; ++k)
-            out += strprintf(",wave%d", k);
-    out += "\n";
+            out.text(strprintf(",wave%d", k));
+    out.text("\n");
     constexpr std::size_t kCount = sizeof kFields / sizeof kFields[0];
     FieldFormat formats[kCount];
     for (std::size_t k = 0; k < kCount; ++k)
@@ -105,23 +173,23 @@ void writeCsv(const CProfile& profile, bool waves) {
     const auto& points = profile.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MeasPoint& p = points[i];
-        appendInteger(out, static_cast<long long>(i));
-        out += ',';
-        out += csvCell(pointLabelText(p));
+        out.integer(static_cast<long long>(i));
+        *out.at++ = ',';
+        csvLabel(out, p);
         for (std::size_t k = 0; k < kCount; ++k) {
-            out += ',';
-            appendPointField(out, p, kFields[k], formats[k]);
+            *out.at++ = ',';
+            csvValue(out, p, kFields[k], formats[k]);
         }
-        out += profile.isAbnormal(p) ? ",1" : ",0";
+        out.text(profile.isAbnormal(p) ? ",1" : ",0");
         if (waves)
-            for (std::uint8_t s : p.wave) {
-                out += ',';
-                appendInteger(out, s);
+            for (std::uint8_t sample : p.wave) {
+                *out.at++ = ',';
+                out.integer(sample);
             }
-        out += '\n';
-        flushChunk(out, false);
+        *out.at++ = '\n';
+        out.lineDone();
     }
-    flushChunk(out, true);
+    out.finish();
 }
 
 // The section data table's columns and formats, with the abnormal mark of its red cells.
