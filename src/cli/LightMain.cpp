@@ -42,7 +42,7 @@ struct LightCommand {
     bool (*handOn)(const std::vector<std::string>& args);
 };
 const LightCommand kLightCommands[] = {
-    {pointsCommand, nullptr}, {editCommand, asksForInfo}, {pickCommand, nullptr},
+    {pointsCommand, nullptr},   {editCommand, asksForInfo}, {pickCommand, nullptr},
     {simulateCommand, nullptr}, {pileCommand, nullptr},
 };
 
@@ -65,8 +65,8 @@ int handOn(char** argv) {
             break;
     }
     std::fprintf(stderr,
-                 "vardex-cli: 找不到或无法启动 %s（应在 %s/ 或 %s/../libexec/ 中），"
-                 "这个命令由它执行；请重新安装 vardex\n",
+                 "vardex-cli: 找不到或无法启动完整的命令行程序 %s（应在 %s/ 或 %s/../libexec/ "
+                 "中）；请重新安装 vardex\n",
                  kFullProgram, folder.c_str(), folder.c_str());
     return kExitBadFile;
 }
