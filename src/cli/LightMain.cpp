@@ -5,7 +5,7 @@
 // that draw, export or run a batch, and info with its report page count — the overview
 // --help and a name it does not know are handed on, with the same arguments, to
 // vardex-cli-all (main.cpp), the program that has every command: beside this one in the build
-// tree, in ../libexec of an installed one. Both run the same command code, so outputs,
+// tree, in ../libexec/vardex of an installed one. Both run the same command code, so outputs,
 // messages and exit codes are the same whichever program serves a command.
 
 #include <cerrno>
@@ -58,14 +58,14 @@ const Command* servedHere(const std::string& name, const std::vector<std::string
 int handOn(char** argv) {
     const std::string folder = programFolder();
     const std::string places[] = {folder + "/" + kFullProgram,
-                                  folder + "/../libexec/" + kFullProgram};
+                                  folder + "/../libexec/vardex/" + kFullProgram};
     for (const std::string& path : places) {
         ::execv(path.c_str(), argv);
         if (errno != ENOENT)
             break;
     }
     std::fprintf(stderr,
-                 "vardex-cli: 找不到或无法启动完整的命令行程序 %s（应在 %s/ 或 %s/../libexec/ "
+                 "vardex-cli: 找不到或无法启动完整的命令行程序 %s（应在 %s/ 或 %s/../libexec/vardex/ "
                  "中）；请重新安装 vardex\n",
                  kFullProgram, folder.c_str(), folder.c_str());
     return kExitBadFile;

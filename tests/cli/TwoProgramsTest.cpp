@@ -1,6 +1,6 @@
 // vardex-cli is two programs: the one users run links no Qt and serves the commands that need
 // none itself; every other run goes on, with the same arguments, to vardex-cli-all beside it
-// (or in ../libexec, as installed). A copy of it in a folder of its own shows which runs it
+// (or in ../libexec/vardex, as installed). A copy of it in a folder of its own shows which runs it
 // hands on: with a stand-in full program that prints what it was given, and with none.
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST(TwoPrograms, TheProgramUsersRunLinksNoQt) {
 }
 
 TEST(TwoPrograms, EveryOtherRunIsHandedOnWithItsArguments) {
-    for (const char* full : {"bin/vardex-cli-all", "libexec/vardex-cli-all"}) {
+    for (const char* full : {"bin/vardex-cli-all", "libexec/vardex/vardex-cli-all"}) {
         SCOPED_TRACE(full);
         TempDir dir;
         const std::string light = lightAlone(dir, full);
