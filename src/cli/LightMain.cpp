@@ -64,10 +64,11 @@ int handOn(char** argv) {
         if (errno != ENOENT)
             break;
     }
-    std::fprintf(stderr,
-                 "vardex-cli: 找不到或无法启动完整的命令行程序 %s（应在 %s/ 或 %s/../libexec/vardex/ "
-                 "中）；请重新安装 vardex\n",
-                 kFullProgram, folder.c_str(), folder.c_str());
+    std::fprintf(
+        stderr,
+        "vardex-cli: 找不到或无法启动完整的命令行程序 %s（应在 %s/ 或 %s/../libexec/vardex/ "
+        "中）；请重新安装 vardex\n",
+        kFullProgram, folder.c_str(), folder.c_str());
     return kExitBadFile;
 }
 
