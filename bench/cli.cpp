@@ -5,6 +5,8 @@
 //   export docx      its peak memory (the process's maximum resident set, counter peakMB):
 //                    below 100 MB;
 //   export xlsx      the whole command, loading included (the sheet alone: bench_office).
+// The time is the wall clock's (UseRealTime): this process only waits for its children, so
+// its own CPU time would neither measure them nor end a case's iterations in good time.
 
 #include <benchmark/benchmark.h>
 
@@ -86,26 +88,26 @@ void runCase(benchmark::State& state, const std::string& program,
 void BM_CatFile(benchmark::State& state) {
     runCase(state, "/bin/cat", {bigFile()});
 }
-BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_PointsCsv(benchmark::State& state) {
     runCase(state, programFolder() + "/vardex-cli", {"points", bigFile(), "--csv"});
 }
-BENCHMARK(BM_PointsCsv)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PointsCsv)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_ExportDocx(benchmark::State& state) {
     static TempDir out;
     runCase(state, programFolder() + "/vardex-cli",
             {"export", "docx", bigFile(), "-o", out.file("report.docx")});
 }
-BENCHMARK(BM_ExportDocx)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ExportDocx)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_ExportXlsx(benchmark::State& state) {
     static TempDir out;
     runCase(state, programFolder() + "/vardex-cli",
             {"export", "xlsx", bigFile(), "-o", out.file("sheet.xlsx")});
 }
-BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 } // namespace
 

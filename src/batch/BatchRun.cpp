@@ -481,30 +481,6 @@ std::vector<PlannedPile> planPiles(const PileGroups& groups, const std::vector<F
 
 } // namespace
 
-bool PileCriteria::empty() const {
-    return !lowVelocity && !coreVelocity && !runLines && !obviousRatio && !severeRatio &&
-           !obviousDb && !severeDb;
-}
-
-PileSettings PileCriteria::over(const PileSettings& base) const {
-    PileSettings s = base;
-    if (lowVelocity)
-        s.lowVelocity = lowVelocity;
-    if (coreVelocity)
-        s.coreVelocity = coreVelocity;
-    if (runLines)
-        s.runLines = *runLines;
-    if (obviousRatio)
-        s.obviousRatio = *obviousRatio;
-    if (severeRatio)
-        s.severeRatio = *severeRatio;
-    if (obviousDb)
-        s.obviousDb = *obviousDb;
-    if (severeDb)
-        s.severeDb = *severeDb;
-    return s;
-}
-
 std::string safeFileName(const std::string& name) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t from = 0, to = name.size();

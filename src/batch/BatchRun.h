@@ -41,16 +41,6 @@
 
 namespace vardex {
 
-// Criteria given for every pile, laid over each pile's own settings (the engineer's from its
-// analysis files, else the defaults): a criterion not given leaves the pile's as it is.
-struct PileCriteria {
-    std::optional<double> lowVelocity, coreVelocity; // km/s
-    std::optional<int> runLines;
-    std::optional<double> obviousRatio, severeRatio, obviousDb, severeDb;
-    bool empty() const;
-    PileSettings over(const PileSettings& base) const;
-};
-
 struct BatchOptions {
     std::string folder;     // the project's folder (as the user gave it)
     std::string output;     // the output folder, made when missing

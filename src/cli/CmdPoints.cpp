@@ -5,10 +5,21 @@
 // naming a point takes it) and `index` in the point list (from 0). The CSV is the machine
 // form: no byte-order mark, the texts as they are.
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "Command.h"
 #include "JsonWriter.h"
@@ -55,19 +66,6 @@ void writeJson(const CProfile& profile, bool waves) {
         stdoutError();
 }
 
-// A CSV cell: quoted when it holds a comma, a quote or a line break.
-std::string csvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 void flushChunk(std::string& out, bool last) {
     if (!last && out.size() < (1u << 16))
         return;
@@ -78,50 +76,160 @@ void flushChunk(std::string& out, bool last) {
         stdoutError();
 }
 
-void appendInteger(std::string& out, long long v) {
-    char text[24];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    (void)ec; // a long long always fits
-    out.append(text, end);
+// Text written straight into a buffer at `at`, which has room for it.
+struct CsvText {
+    char* at;
+    void text(std::string_view t) { at = std::copy(t.begin(), t.end(), at); }
+    void integer(long long v) { at = std::to_chars(at, at + 24, v).ptr; }
+};
+
+// The room a line of the CSV takes at most: the index, the label (seven GBK bytes, quoted),
+// eight values and the mark; and with the waveform its samples.
+constexpr std::size_t kLineRoom = 512;
+constexpr std::size_t kWaveRoom = 4 * kWaveSamples;
+
+bool needsQuotes(char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+// A CSV cell: quoted when it holds a comma, a quote or a line break.
+std::string csvCell(const std::string& text) {
+    if (std::none_of(text.begin(), text.end(), needsQuotes))
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The point's label as a CSV cell. The common label ("001": ASCII, nothing to quote) goes
+// from the record straight into the output; any other is converted from GBK first.
+void csvLabel(CsvText& out, const MeasPoint& p) {
+    std::size_t n = 0;
+    bool plain = true;
+    for (; n < sizeof p.label && p.label[n] != '\0'; ++n)
+        plain = plain && static_cast<unsigned char>(p.label[n]) < 0x80 && !needsQuotes(p.label[n]);
+    if (plain)
+        out.text(std::string_view(p.label, n));
+    else
+        out.text(csvCell(pointLabelText(p)));
+}
+
+// One value in its CSV format: the exact and integer forms of finite values written in place,
+// anything else (a value that is no number) as the catalogue writes it.
+void csvValue(CsvText& out, const MeasPoint& p, PointField field, const FieldFormat& format) {
+    const double value = pointFieldValue(p, field);
+    if (std::isfinite(value)) {
+        if (format.form == FieldForm::Exact) {
+            out.at = writeExactFloat(out.at, value);
+            return;
+        }
+        if (format.form == FieldForm::Integer) {
+            out.integer(static_cast<long long>(value));
+            return;
+        }
+    }
+    std::string text;
+    appendPointField(text, p, field, format);
+    out.text(text);
+}
+
+// The columns after index and label, in the catalogue's CSV formats.
+constexpr PointField kCsvFields[] = {
+    PointField::Position,  PointField::Distance, PointField::SoundTime, PointField::Amplitude,
+    PointField::Frequency, PointField::Velocity, PointField::Psd,       PointField::WaveDelay};
+constexpr std::size_t kCsvFieldCount = sizeof kCsvFields / sizeof kCsvFields[0];
+
+// The lines of points [from, to) written at `at` (which has their room); the end.
+char* csvLines(char* at, const CProfile& profile, std::size_t from, std::size_t to,
+               const FieldFormat* formats, bool waves) {
+    CsvText out{at};
+    for (std::size_t i = from; i < to; ++i) {
+        const MeasPoint& p = profile.points()[i];
+        out.integer(static_cast<long long>(i));
+        *out.at++ = ',';
+        csvLabel(out, p);
+        for (std::size_t k = 0; k < kCsvFieldCount; ++k) {
+            *out.at++ = ',';
+            csvValue(out, p, kCsvFields[k], formats[k]);
+        }
+        out.text(profile.isAbnormal(p) ? ",1" : ",0");
+        if (waves)
+            for (std::uint8_t sample : p.wave) {
+                *out.at++ = ',';
+                out.integer(sample);
+            }
+        *out.at++ = '\n';
+    }
+    return out.at;
 }
 
 void writeCsv(const CProfile& profile, bool waves) {
-    // The machine form: the stored values exactly, the fields written straight into the
-    // output buffer (no string per value), which keeps the largest file's CSV a few times
-    // the time it takes to read the file.
-    static constexpr PointField kFields[] = {
-        PointField::Position,  PointField::Distance, PointField::SoundTime, PointField::Amplitude,
-        PointField::Frequency, PointField::Velocity, PointField::Psd,       PointField::WaveDelay};
-    std::string out = "index,label,position,distance,soundTime,amplitude,frequency,velocity,psd,"
-                      "waveDelay,abnormal";
+    // The machine form: the stored values exactly, written straight into the output buffers
+    // (no string per value or label). The points go in blocks to a few threads, each block's
+    // lines handed to stdout in order as soon as its turn comes; formatting the values is
+    // most of the work, and so the largest file's CSV stays within a few times the time it
+    // takes to read the file.
+    std::string head = "index,label,position,distance,soundTime,amplitude,frequency,velocity,"
+                       "psd,waveDelay,abnormal";
     if (waves)
         for (int k = 0; k < kWaveSamples; ++k)
-            out += strprintf(",wave%d", k);
-    out += "\n";
-    constexpr std::size_t kCount = sizeof kFields / sizeof kFields[0];
-    FieldFormat formats[kCount];
-    for (std::size_t k = 0; k < kCount; ++k)
-        formats[k] = pointFieldFormat(kFields[k], PointOutput::CliCsv);
-    const auto& points = profile.points();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const MeasPoint& p = points[i];
-        appendInteger(out, static_cast<long long>(i));
-        out += ',';
-        out += csvCell(pointLabelText(p));
-        for (std::size_t k = 0; k < kCount; ++k) {
-            out += ',';
-            appendPointField(out, p, kFields[k], formats[k]);
+            head += strprintf(",wave%d", k);
+    head += "\n";
+    if (std::fwrite(head.data(), 1, head.size(), stdout) != head.size())
+        stdoutError();
+
+    FieldFormat formats[kCsvFieldCount];
+    for (std::size_t k = 0; k < kCsvFieldCount; ++k)
+        formats[k] = pointFieldFormat(kCsvFields[k], PointOutput::CliCsv);
+    constexpr std::size_t kBlockPoints = 512;
+    const std::size_t count = profile.points().size();
+    const std::size_t blocks = (count + kBlockPoints - 1) / kBlockPoints;
+    const std::size_t blockRoom = kBlockPoints * (kLineRoom + (waves ? kWaveRoom : 0));
+
+    std::mutex lock;
+    std::condition_variable turnTaken;
+    std::size_t turn = 0; // the block whose lines go out next
+    std::atomic<std::size_t> nextBlock{0};
+    int writeError = 0; // errno of the first write that failed
+    auto work = [&] {
+        const std::unique_ptr<char[]> buffer(new char[blockRoom]);
+        for (std::size_t b; (b = nextBlock++) < blocks;) {
+            const char* end = csvLines(buffer.get(), profile, b * kBlockPoints,
+                                       std::min(count, (b + 1) * kBlockPoints), formats, waves);
+            const std::size_t n = std::size_t(end - buffer.get());
+            std::unique_lock<std::mutex> hold(lock);
+            turnTaken.wait(hold, [&] { return turn == b; });
+            if (!writeError && std::fwrite(buffer.get(), 1, n, stdout) != n)
+                writeError = errno ? errno : EIO;
+            ++turn;
+            turnTaken.notify_all();
         }
-        out += profile.isAbnormal(p) ? ",1" : ",0";
-        if (waves)
-            for (std::uint8_t s : p.wave) {
-                out += ',';
-                appendInteger(out, s);
-            }
-        out += '\n';
-        flushChunk(out, false);
+    };
+    // Helpers only where there are blocks enough to share; one that cannot be started
+    // leaves its blocks to the others.
+    std::vector<std::thread> helpers;
+    const std::size_t wanted =
+        blocks >= 8
+            ? std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1)
+            : 0;
+    try {
+        while (helpers.size() < wanted)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
     }
-    flushChunk(out, true);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    if (writeError) {
+        errno = writeError;
+        stdoutError();
+    }
+    if (std::fflush(stdout) != 0)
+        stdoutError();
 }
 
 // The section data table's columns and formats, with the abnormal mark of its red cells.

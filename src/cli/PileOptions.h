@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Args.h"
-#include "BatchRun.h"
+#include "PileAnalysis.h"
 
 namespace vardex::cli {
 

@@ -1,4 +1,6 @@
-// vardex-cli: the headless front end of Vardex, for batch use, scripts and checks.
+// vardex-cli-all: the whole command line of Vardex, every command. Users run vardex-cli
+// (LightMain.cpp), which serves the commands that need no Qt itself and hands every other
+// command, and the overview --help, on to this program with the same arguments.
 //
 // Exit status: 0 success, 1 an input file is missing or not a valid raw file (or an
 // output could not be written), 2 a usage error; batch also 3 (some files refused) and 130
@@ -6,22 +8,18 @@
 //
 // To add a command: write Cmd<Name>.cpp with its Command (name, options, help lines,
 // examples and run function), declare its function in Command.h and add one row to
-// kCommands. A command that draws starts its own DrawingSession (Drawing.h); main starts
-// none, so the others start fast and run anywhere.
+// kCommands (and to LightMain.cpp's table too when its code needs no Qt). A command that
+// draws starts its own DrawingSession (Drawing.h); main starts none, so the others start
+// fast and run anywhere.
 
 #include <cstdio>
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "Command.h"
 #include "Drawing.h"
 #include "InfoMembers.h"
-
-#ifndef VARDEX_VERSION
-#define VARDEX_VERSION "?"
-#endif
+#include "RunCommand.h"
 
 namespace vardex::cli {
 
@@ -85,11 +83,6 @@ std::string overview() {
     return out;
 }
 
-bool writeStdout(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-           std::fflush(stdout) == 0;
-}
-
 } // namespace
 
 int runMain(int argc, char** argv) {
@@ -103,7 +96,7 @@ int runMain(int argc, char** argv) {
     if (name == "--help" || name == "-h" || (name == "help" && argc == 2))
         return writeStdout(overview()) ? kExitOk : kExitBadFile;
     if (name == "--version" || name == "-V")
-        return writeStdout("vardex-cli " VARDEX_VERSION "\n") ? kExitOk : kExitBadFile;
+        return writeStdout(versionLine()) ? kExitOk : kExitBadFile;
     bool helpFor = name == "help";
     if (helpFor)
         name = argv[2];
@@ -113,25 +106,8 @@ int runMain(int argc, char** argv) {
                      commandNames().c_str());
         return kExitUsage;
     }
-    Args args(std::vector<std::string>(argv + 2 + helpFor, argv + argc), command->options);
-    if (helpFor || args.wantsHelp())
-        return writeStdout(commandHelp(*command)) ? kExitOk : kExitBadFile;
-    installInfoExtras();
-    try {
-        return command->run(args);
-    } catch (const CliError& e) {
-        std::string line = oneLine(e.what());
-        if (e.code() == kExitUsage)
-            line += std::string("；详见 vardex-cli ") + command->name + " --help";
-        std::fprintf(stderr, "vardex-cli %s: %s\n", command->name, line.c_str());
-        return e.code();
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "vardex-cli %s: 内存不足\n", command->name);
-        return kExitBadFile;
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "vardex-cli %s: 内部错误，命令没有完成\n", command->name);
-        return kExitBadFile;
-    }
+    return runCommand(*command, std::vector<std::string>(argv + 2 + helpFor, argv + argc), helpFor,
+                      installInfoExtras);
 }
 
 } // namespace vardex::cli

@@ -378,6 +378,30 @@ std::optional<std::string> checkPileSettings(const PileSettings& s) {
     return std::nullopt;
 }
 
+bool PileCriteria::empty() const {
+    return !lowVelocity && !coreVelocity && !runLines && !obviousRatio && !severeRatio &&
+           !obviousDb && !severeDb;
+}
+
+PileSettings PileCriteria::over(const PileSettings& base) const {
+    PileSettings s = base;
+    if (lowVelocity)
+        s.lowVelocity = lowVelocity;
+    if (coreVelocity)
+        s.coreVelocity = coreVelocity;
+    if (runLines)
+        s.runLines = *runLines;
+    if (obviousRatio)
+        s.obviousRatio = *obviousRatio;
+    if (severeRatio)
+        s.severeRatio = *severeRatio;
+    if (obviousDb)
+        s.obviousDb = *obviousDb;
+    if (severeDb)
+        s.severeDb = *severeDb;
+    return s;
+}
+
 // --- λ ---------------------------------------------------------------------------------------
 
 double normalQuantile(double p) {

@@ -148,6 +148,16 @@ struct PileSettings {
 // threshold not positive), else none.
 std::optional<std::string> checkPileSettings(const PileSettings& settings);
 
+// Criteria given for every pile, laid over each pile's own settings (the engineer's from its
+// analysis files, else the defaults): a criterion not given leaves the pile's as it is.
+struct PileCriteria {
+    std::optional<double> lowVelocity, coreVelocity; // km/s
+    std::optional<int> runLines;
+    std::optional<double> obviousRatio, severeRatio, obviousDb, severeDb;
+    bool empty() const;
+    PileSettings over(const PileSettings& base) const;
+};
+
 // The engineer's severity of one line, replacing the computed one.
 struct LineOverride {
     int point = 0; // 0-based index of the point in its profile

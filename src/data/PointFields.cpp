@@ -1,6 +1,7 @@
 #include "PointFields.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -207,20 +208,35 @@ std::string exactFloatText(double value) {
 
 namespace {
 
+// The eight decimal digits of v (below 10^8) as eight characters, the first digit in the
+// lowest byte (so that a store puts them in reading order), without a division: each step
+// halves the groups with a multiplication that divides exactly in the groups' range.
+std::uint64_t eightDigits(std::uint32_t v) {
+    std::uint64_t merged = (v / 10000u) | (std::uint64_t(v % 10000u) << 32);
+    const std::uint64_t hundreds = ((merged * 10486u) >> 20) & 0x0000007F0000007Full;
+    merged = hundreds | ((merged - 100u * hundreds) << 16);
+    const std::uint64_t tens = ((merged * 103u) >> 10) & 0x000F000F000F000Full;
+    return (tens | ((merged - 10u * tens) << 8)) + 0x3030303030303030ull;
+}
+
+void store8(char* at, std::uint64_t bytes) {
+    std::memcpy(at, &bytes, sizeof bytes);
+}
+
 // "%.9g" of a value that a float holds, for the common magnitudes, with integer arithmetic
 // only: the value is m · 2^e exactly, so m · 10^p / 2^-e rounded half to even is the nine
-// significant digits printf writes. False when the value lies outside that range (then the
-// library's general conversion does it).
-bool appendNineDigits(std::string& out, double value) {
+// significant digits printf writes. Null when the value lies outside that range (then the
+// library's general conversion does it); else the end of the text written at `at`.
+char* writeNineDigits(char* at, double value) {
     using u128 = unsigned __int128;
     if (!std::isfinite(value) || value == 0)
-        return false;
+        return nullptr;
     const float asFloat = static_cast<float>(value);
     if (static_cast<double>(asFloat) != value)
-        return false; // not a float's value: keep the exact general path
+        return nullptr; // not a float's value: keep the exact general path
     const double a = std::fabs(value);
     if (a < 1e-15 || a >= 1e9)
-        return false;
+        return nullptr;
     // The float's own bits: a = m · 2^e with m of 24 bits (normal floats only here).
     std::uint32_t bits;
     std::memcpy(&bits, &asFloat, sizeof bits);
@@ -260,7 +276,7 @@ bool appendNineDigits(std::string& out, double value) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int p = 8 - x; // 0 .. 23 in the range above
         if (p < 0 || p > 23)
-            return false;
+            return nullptr;
         // 10^p as two factors that each fit 64 bits.
         u128 n = u128(m) * kPow10[std::min(p, 18)];
         if (p > 18)
@@ -270,7 +286,7 @@ bool appendNineDigits(std::string& out, double value) {
         } else {
             const int shift = -e;
             if (shift >= 127)
-                return false;
+                return nullptr;
             const u128 q = n >> shift;
             const u128 r = n - (q << shift);
             const u128 half = u128(1) << (shift - 1);
@@ -285,76 +301,67 @@ bool appendNineDigits(std::string& out, double value) {
         else
             break;
         if (attempt == 2)
-            return false;
+            return nullptr;
     }
-    // The nine digits, two at a time.
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
-                                     "25262728293031323334353637383940414243444546474849"
-                                     "50515253545556575859606162636465666768697071727374"
-                                     "75767778798081828384858687888990919293949596979899";
-    char d[10];
-    std::uint32_t rest = static_cast<std::uint32_t>(digits);
-    d[0] = char('0' + rest / 100000000u);
-    rest %= 100000000u;
-    for (int k = 7; k >= 1; k -= 2) {
-        const std::uint32_t pair = rest % 100u;
-        rest /= 100u;
-        d[k] = kPairs[2 * pair];
-        d[k + 1] = kPairs[2 * pair + 1];
-    }
-    int last = 8; // the last digit kept: trailing zeros go, as %g drops them
-    while (last > 0 && d[last] == '0')
-        --last;
-    // Composed here and appended once.
-    char text[32];
-    char* t = text;
-    if (value < 0)
-        *t++ = '-';
+    // The first digit d0, then the other eight as one word (their characters d1…d8 in
+    // reading order). Everything is written with whole-word stores straight into the output:
+    // a store may run past the text, the next one (or the end) overwrites what is too much.
+    const auto d0 = char('0' + digits / 100000000u);
+    const std::uint64_t rest = eightDigits(static_cast<std::uint32_t>(digits % 100000000u));
+    // The last digit kept (0 … 8): trailing zeros go, as %g drops them.
+    const std::uint64_t nonZero = rest ^ 0x3030303030303030ull;
+    const int last = nonZero ? 1 + (63 - std::countl_zero(nonZero)) / 8 : 0;
+    char* t = at;
+    *t = '-';
+    t += value < 0;
     if (x < -4) {
-        *t++ = d[0];
-        if (last > 0) {
-            *t++ = '.';
-            for (int k = 1; k <= last; ++k)
-                *t++ = d[k];
-        }
+        t[0] = d0;
+        t[1] = '.';
+        store8(t + 2, rest);
+        t += last > 0 ? 2 + last : 1;
         const int ex = -x;
-        *t++ = 'e';
-        *t++ = '-';
-        *t++ = char('0' + ex / 10);
-        *t++ = char('0' + ex % 10);
-    } else if (x >= 0) {
-        for (int k = 0; k <= x; ++k)
-            *t++ = d[k];
-        if (last > x) {
-            *t++ = '.';
-            for (int k = x + 1; k <= last; ++k)
-                *t++ = d[k];
-        }
-    } else {
-        *t++ = '0';
-        *t++ = '.';
-        for (int k = 0; k < -x - 1; ++k)
-            *t++ = '0';
-        for (int k = 0; k <= last; ++k)
-            *t++ = d[k];
+        t[0] = 'e';
+        t[1] = '-';
+        t[2] = char('0' + ex / 10);
+        t[3] = char('0' + ex % 10);
+        return t + 4;
     }
-    out.append(text, std::size_t(t - text));
-    return true;
+    if (x >= 0) {
+        // x + 1 digits before the point (all nine when x is 8).
+        t[0] = d0;
+        store8(t + 1, rest);
+        if (last <= x)
+            return t + 1 + x;
+        t[x + 1] = '.';
+        store8(t + x + 2, rest >> (8 * x));
+        return t + last + 2;
+    }
+    // 0.000ddd: "0." and −x − 1 zeros before the digits.
+    std::memcpy(t, "0.000000", 8);
+    t += 1 - x;
+    t[0] = d0;
+    store8(t + 1, rest);
+    return t + 1 + last;
 }
 
 } // namespace
 
-void appendExactFloat(std::string& out, double value) {
-    if (appendNineDigits(out, value))
-        return;
+char* writeExactFloat(char* at, double value) {
+    if (char* end = writeNineDigits(at, value))
+        return end;
     // to_chars with a precision writes what printf's "%.9g" writes, in every locale.
-    char buffer[32];
-    auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+    auto [end, ec] = std::to_chars(at, at + kExactFloatRoom, value, std::chars_format::general, 9);
     if (ec == std::errc())
-        out.append(buffer, end);
-    else
-        out += strprintf("%.9g", value);
+        return end;
+    const std::string text = strprintf("%.9g", value);
+    const std::size_t n = std::min(text.size(), kExactFloatRoom);
+    std::memcpy(at, text.data(), n);
+    return at + n;
+}
+
+void appendExactFloat(std::string& out, double value) {
+    char text[kExactFloatRoom];
+    out.append(text, std::size_t(writeExactFloat(text, value) - text));
 }
 
 } // namespace vardex

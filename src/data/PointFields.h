@@ -96,7 +96,12 @@ std::string fittedNumberText(double value, int decimals, int width);
 
 // The "%.9g" text of a float, as printf writes it in the C locale.
 std::string exactFloatText(double value);
-// The same, appended to out without a temporary string (the CSV of 32 767 points).
+// The same, appended to out without a temporary string.
 void appendExactFloat(std::string& out, double value);
+// The same written at `at`, which must have kExactFloatRoom bytes of room (the text itself
+// is at most 16 characters; the rest may be written over): the end of the text. The CSV of
+// 32 767 points writes its values straight into its output this way.
+constexpr std::size_t kExactFloatRoom = 32;
+char* writeExactFloat(char* at, double value);
 
 } // namespace vardex

@@ -29,19 +29,29 @@ namespace {
 
 // The points of the largest file take 19 MB. A fresh process (the command-line tool) would
 // take a page fault for each of their 4 KB pages on first touch; asking the system to map
-// them all at once costs a fraction of that. A hint only: nothing changes where the system
-// does not know it.
+// them all at once costs a fraction of that, and asking for huge pages (transparent huge
+// pages in "madvise" mode) first makes it about ten mappings instead of five thousand: the
+// same bytes to zero, without the bookkeeping of every small page (the largest file's
+// `points --csv`, whole process, median of 60 at a load average of 13: 28–31 ms with small
+// pages mapped at once, 19–20 ms with huge pages). Hints only: nothing changes where the
+// system does not know them, and without free huge pages it gives small ones.
 void prefaultPages(const void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     constexpr std::size_t kWorthIt = std::size_t(1) << 20;
+    constexpr std::size_t kHugeWorthIt = std::size_t(4) << 20;
     constexpr std::uintptr_t kPage = 4096;
     if (!data || bytes < kWorthIt)
         return;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
     const std::uintptr_t end = (begin + bytes) & ~(kPage - 1);
-    if (end > first)
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    if (end <= first)
+        return;
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kHugeWorthIt)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)bytes;

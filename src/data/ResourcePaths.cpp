@@ -45,6 +45,12 @@ std::vector<std::string> resourceFolders(const std::string& program) {
     fs::path shared = fs::weakly_canonical(fs::path(program) / ".." / "share" / "vardex", ec);
     if (!ec)
         folders.push_back(shared.string());
+    // A program installed in the prefix's libexec/vardex (vardex-cli-all) shares the files of
+    // the programs in bin/.
+    const fs::path folder = fs::path(program).lexically_normal();
+    const fs::path inFolder = folder.has_filename() ? folder : folder.parent_path();
+    if (inFolder.filename() == "vardex" && inFolder.parent_path().filename() == "libexec")
+        folders.push_back((inFolder.parent_path().parent_path() / "share" / "vardex").string());
     folders.push_back(baseFolder("XDG_DATA_HOME", homeFolder() + "/.local/share") + "/vardex");
     std::string dirs = environment("XDG_DATA_DIRS");
     if (dirs.empty())

@@ -13,7 +13,8 @@ namespace vardex {
 std::string programFolder();
 
 // The folders searched for a shipped file, first match wins: the program's folder, then
-// <program folder>/../share/vardex, then $XDG_DATA_HOME/vardex (~/.local/share/vardex),
+// <program folder>/../share/vardex (<prefix>/share/vardex too for a program in
+// <prefix>/libexec/vardex), then $XDG_DATA_HOME/vardex (~/.local/share/vardex),
 // then vardex/ below each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share).
 std::vector<std::string> resourceFolders();
 // The same for a program in programFolder.
