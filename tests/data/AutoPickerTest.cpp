@@ -328,7 +328,7 @@ TEST(AutoPicker, AccuracyOnIndependentTraces) {
     EXPECT_GE(pct(bands[1].hit, bands[1].n), 85.0);
     EXPECT_GE(pct(bands[2].hit, bands[2].n), 44.0);
     EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 80.0);
-    EXPECT_GE(pct(noiseNoSignal, noise), 93.0);
+    EXPECT_GE(pct(noiseNoSignal, noise), 95.0);
 }
 
 // --- one trace -------------------------------------------------------------------------------
