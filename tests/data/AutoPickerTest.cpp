@@ -404,6 +404,18 @@ TEST(AutoPicker, OneTrace) {
     }
 }
 
+// Band-passed noise about the wave's band, with a burst that gains over the quiet blocks before
+// it as an arrival would: its energy does not stand out of that noise's own scatter (seed 2360),
+// or is no stronger than the noise's strongest window before it (seed 1189).
+TEST(AutoPicker, ABurstOfBandPassedNoiseIsNoArrival) {
+    for (std::uint64_t seed : {1189u, 2360u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const fixtures::KnownTrace t =
+            fixtures::makeKnownTrace(fixtures::TraceKind::NoiseOnly, 0, seed);
+        EXPECT_EQ(pickWave(t.wave.data()).status, PickStatus::NoSignal);
+    }
+}
+
 // Linear build-ups over two to three periods whose first cycles lie under the noise: the onset is
 // where the envelope fitted to the first cycles leaves zero, not a cycle or more later where the
 // first lobe stands out, nor before it where a straight line through the peaks would put it.
