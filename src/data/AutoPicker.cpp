@@ -58,6 +58,12 @@ constexpr double kDoubtPeriods = 0.25, kDoubtShare = 0.5;
 // A build-up fitted to its first cycles: the most its envelope may bend over (−0.5: flat at the
 // strongest lobe), and how strong (in noise RMS) it may be at the onset the lobes gave.
 constexpr double kMostBend = -0.6, kBuriedEnvelope = 6;
+// A burst of coloured or heavy-tailed noise is taken for no arrival: the energy over the first
+// kBurstPeriods periods from the onset must stand this many of its own standard deviations
+// (the quiet blocks' scatter and correlation) above the quiet mean, and where the quiet side
+// holds this many such windows, be this much above the strongest of them.
+constexpr double kBurstPeriods = 3, kBurstZ = 3.5;
+constexpr double kBurstWindows = 1.5, kBurstOverNoise = 1.5;
 
 // --- small tables -------------------------------------------------------------------------
 
@@ -283,6 +289,11 @@ struct Split {
     NoiseModel noise;  // of the blocks just before the arrival
     int fitFrom = 0;   // first sample of those blocks
     double quiet = 0;  // in a narrowed search, the variance of the quietest noise before it
+    // Over all the quiet blocks [quietFrom, quietTo) (before the split is moved back): their
+    // mean energy, and how much more a mean over many of them scatters than over white
+    // noise's (the scatter of one block's energy and the correlation of neighbouring blocks).
+    int quietFrom = 0, quietTo = 0;
+    double quietMean = 1, quietKappa = 1;
 };
 
 // The arrival as a change of the block energies: the strongest two blocks in [jFrom, jTo),
@@ -374,6 +385,29 @@ Split splitBlocks(const Blocks& b, const float* e, int jFrom, int jTo, bool rela
     t.kappa = std::max(1.0, rel / white) * (1 + r1) / (1 - r1);
     t.gain = kB * ((M - j0) * fastLog(pre[M] / float(M - j0)) - bestA) / t.kappa;
     t.found = true;
+    // The same over every quiet block: band-passed noise makes its blocks alike over several
+    // of them, heavy tails make single blocks scatter.
+    {
+        const int K = bj - j0;
+        const double mean = (pre[bj] - pre[j0]) / std::max(1, K);
+        double v = 0;
+        for (int j = j0; j < bj; ++j)
+            v += (e[j] - mean) * (e[j] - mean);
+        v /= std::max(1, K);
+        double corr = 0; // Σ of the correlations at lags 1 .. 4
+        if (K >= 6 && v > 0)
+            for (int l = 1; l <= 4; ++l) {
+                double cv = 0;
+                for (int j = j0 + l; j < bj; ++j)
+                    cv += (e[j] - mean) * (e[j - l] - mean);
+                corr += cv / (K - l) / v;
+            }
+        const double relAll = (K * v / (mean * mean) + prior * white) / (K + prior);
+        t.quietKappa = std::max(1.0, relAll / white) * std::max(1.0, 1 + 2 * corr);
+        t.quietMean = std::max(double(kMinVar), mean);
+        t.quietFrom = j0;
+        t.quietTo = bj;
+    }
     // A slowly swelling arrival can leave its first cycles on the quiet side of the split:
     // move the split back over the blocks that stand clearly above the quiet ones.
     if (bj >= 3) {
@@ -1269,6 +1303,40 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     if (diag)
         diag->swing = strength;
 
+    // Does the energy stay up after the onset as an arrival's does, or is it a burst of noise?
+    // Over kBurstPeriods periods from the onset, the blocks' mean energy against the quiet mean
+    // in units of the scatter such a mean has in this noise; and against the strongest window
+    // as long among the quiet blocks.
+    bool burst = false;
+    if (!relaxed) {
+        const int ja = std::clamp(int((onset - blank) / kB), 0, blocks.count - 1);
+        const int jb = std::clamp(int((onset + kBurstPeriods * period - blank) / kB) + 1, ja + 1,
+                                  blocks.count);
+        const int nw = jb - ja;
+        double sum = 0;
+        for (int j = ja; j < jb; ++j)
+            sum += energies[j];
+        const double z =
+            (sum / nw / split.quietMean - 1) / std::sqrt(2 * split.quietKappa / (double(kB) * nw));
+        const int q1 = std::min(ja, split.quietTo);
+        double strongest = 0;
+        if (q1 - split.quietFrom >= kBurstWindows * nw) {
+            double run = 0;
+            for (int j = split.quietFrom; j < q1; ++j) {
+                run += energies[j];
+                if (j - split.quietFrom >= nw)
+                    run -= energies[j - nw];
+                if (j - split.quietFrom >= nw - 1)
+                    strongest = std::max(strongest, run);
+            }
+        }
+        burst = z < kBurstZ || sum < kBurstOverNoise * strongest;
+        if (diag) {
+            diag->burstZ = z;
+            diag->burstOverNoise = strongest > 0 ? sum / strongest : -1;
+        }
+    }
+
     // Scores from 0 to 1: how clearly the arrival stands out of the noise, and how sharply the
     // AIC places it.
     const double minGain = kMinGain * evidence, minSwing = kMinSwing * evidence;
@@ -1304,9 +1372,9 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     // A swing far above the noise is an arrival even where few quiet blocks came before it
     // (an early arrival leaves the split little noise to gain against).
     const bool loud = strength >= kLoudSwing * evidence && gain >= kLoudGainShare * minGain;
-    if ((gain < minGain || strength < minSwing) && !loud &&
-        !(clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
-          clippedRun(blank, c - kB) == 0)) {
+    const bool weak = (gain < minGain || strength < minSwing) && !loud;
+    if ((weak || burst) && !(clippedRun(int(onset), int(onset + 1.5 * period) + 1) >= 3 &&
+                             clippedRun(blank, c - kB) == 0)) {
         out.status = PickStatus::NoSignal;
         out.quality = 0;
         return out;

@@ -26,7 +26,12 @@
 //     against noise alone before it; where it leaves zero is the onset, while it bends no more
 //     than to flatten at the strongest lobe and is still weak enough where the lobes followed
 //     back ended for the cycles before to lie under the noise;
-//  5. the pick is scored from 0 to 1 (how far the arrival stands out of the noise, the swing
+//  5. a burst of noise is no arrival: over three periods from the onset the blocks' mean energy
+//     must stand out of the quiet blocks' mean by several of its own standard deviations (from
+//     the quiet blocks' scatter and the correlation of neighbouring ones, so that band-passed
+//     and heavy-tailed noise count for what they are) and, where the quiet part is long enough,
+//     above the strongest window as long within it;
+//  6. the pick is scored from 0 to 1 (how far the arrival stands out of the noise, the swing
 //     of its first cycles, the sharpness of the AIC minimum; halved where a growing envelope
 //     points well before the pick and the trace can neither confirm nor refute it, or where an
 //     envelope growing straight to the strongest swing would leave the first cycles under the

@@ -19,6 +19,8 @@ struct PickDiagnostics {
     double firstLobe = -1;       // start of the first clear lobe
     double partial = -1;         // the start after a partial lobe before the earliest one
     double period = 0;           // of the arrival, samples
+    double burstZ = 0;           // energy after the onset over the quiet mean, in its scatter
+    double burstOverNoise = -1;  // ... over the strongest as long window of noise (-1: none)
 };
 
 // `relaxed`: a re-pick inside a window where the neighbours say the arrival is.

@@ -328,7 +328,7 @@ TEST(AutoPicker, AccuracyOnIndependentTraces) {
     EXPECT_GE(pct(bands[1].hit, bands[1].n), 85.0);
     EXPECT_GE(pct(bands[2].hit, bands[2].n), 44.0);
     EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 80.0);
-    EXPECT_GE(pct(noiseNoSignal, noise), 93.0);
+    EXPECT_GE(pct(noiseNoSignal, noise), 95.0);
 }
 
 // --- one trace -------------------------------------------------------------------------------
@@ -401,6 +401,18 @@ TEST(AutoPicker, OneTrace) {
             EXPECT_LE(p.quality, 1.0);
             EXPECT_NEAR(p.period, c.bursts.back().period, 0.25 * c.bursts.back().period);
         }
+    }
+}
+
+// Band-passed noise about the wave's band, with a burst that gains over the quiet blocks before
+// it as an arrival would: its energy does not stand out of that noise's own scatter (seed 2360),
+// or is no stronger than the noise's strongest window before it (seed 1189).
+TEST(AutoPicker, ABurstOfBandPassedNoiseIsNoArrival) {
+    for (std::uint64_t seed : {1189u, 2360u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const fixtures::KnownTrace t =
+            fixtures::makeKnownTrace(fixtures::TraceKind::NoiseOnly, 0, seed);
+        EXPECT_EQ(pickWave(t.wave.data()).status, PickStatus::NoSignal);
     }
 }
 
