@@ -52,6 +52,10 @@ constexpr double kPartialDrift = 1.5, kPartialZ = 2;
 // line is fitted to afresh before it.
 constexpr double kGrowth = 1.25;
 constexpr int kFreshBaseline = 64;
+// A build-up's lobes grow: each stands this much above the one before it of its own sign, and is
+// at least this share of the one just before it (a zero line a little off, as a baseline that
+// took a slow wave's first half cycle for a slope leaves it, makes neighbouring lobes unequal).
+constexpr float kNeighbourShare = 0.8f;
 // A gradual onset left in doubt (the ramp reaching, or the first cycles possibly lying under the
 // noise, this many periods before the pick): its score is cut to this share.
 constexpr double kDoubtPeriods = 0.25, kDoubtShare = 0.5;
@@ -1249,20 +1253,30 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
         // for its cycles before it to lie under the noise (had they stood out, the lobes would
         // have been followed back over them).
         {
+            // (a lobe grows on the one before it of its own sign, and is not much weaker than the
+            // one just before it)
+            auto grows = [&](int i, int prev, int prev2) {
+                const float p = lobes[i].peak;
+                return p >= kNeighbourShare * lobes[prev].peak &&
+                       (prev2 < 0 || p > float(kGrowth) * lobes[prev2].peak);
+            };
             int clear[3], nc = 0;
             for (int i = anchor; i < nl && nc < 3; ++i)
                 if (lobes[i].peak >= 2 * sigmaS) {
-                    if (nc > 0 && !(lobes[i].peak > lobes[clear[nc - 1]].peak))
+                    if (nc > 0 && !grows(i, clear[nc - 1], nc > 1 ? clear[nc - 2] : -1))
                         break;
                     clear[nc++] = i;
                 }
+            if (diag)
+                diag->clearLobes = nc;
             if (nc == 3) {
                 // (on over the clear lobes while they grow, six at most)
-                int top = clear[2];
+                int top = clear[2], below = clear[1];
                 for (int i = top + 1, more = 3; i < nl && more > 0; ++i)
                     if (lobes[i].peak >= 2 * sigmaS) {
-                        if (!(lobes[i].peak > lobes[top].peak))
+                        if (!grows(i, top, below))
                             break;
+                        below = top;
                         top = i;
                         --more;
                     }
@@ -1271,6 +1285,11 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
                     std::max(lo + 1, int(std::ceil(std::max(limit, start - 2 * period))));
                 const int tHi = std::min(end - int(half), int(start + 0.25 * period));
                 const BuildUp f = fitBuildUp(y, tLo, tHi, end, period, start);
+                if (diag) {
+                    diag->fitAt = f.at;
+                    diag->fitBend = f.bend;
+                    diag->fitAtStart = f.atStart / sigma;
+                }
                 if (f.at >= 0 && f.bend >= kMostBend && f.bend < 0 &&
                     f.atStart < kBuriedEnvelope * sigma) {
                     onset = f.at;

@@ -21,6 +21,8 @@ struct PickDiagnostics {
     double period = 0;           // of the arrival, samples
     double burstZ = 0;           // energy after the onset over the quiet mean, in its scatter
     double burstOverNoise = -1;  // ... over the strongest as long window of noise (-1: none)
+    int clearLobes = 0;          // clear lobes growing in a row from the first clear one
+    double fitAt = -1, fitBend = 0, fitAtStart = 0; // the build-up fit (-1: not tried)
 };
 
 // `relaxed`: a re-pick inside a window where the neighbours say the arrival is.
