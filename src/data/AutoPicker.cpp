@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -56,6 +57,10 @@ constexpr int kFreshBaseline = 64;
 // at least this share of the one just before it (a zero line a little off, as a baseline that
 // took a slow wave's first half cycle for a slope leaves it, makes neighbouring lobes unequal).
 constexpr float kNeighbourShare = 0.8f;
+// Lobes of a build-up this uneven between the two signs (the difference of their widths over
+// their sum), of a period of at least this many samples, have the baseline fitted again before
+// the first half cycle; the new one is kept where it leaves them at most this share as uneven.
+constexpr double kUnevenLobes = 0.12, kRefitPeriod = 32, kEvenerShare = 0.6;
 // A gradual onset left in doubt (the ramp reaching, or the first cycles possibly lying under the
 // noise, this many periods before the pick): its score is cut to this share.
 constexpr double kDoubtPeriods = 0.25, kDoubtShare = 0.5;
@@ -621,6 +626,27 @@ double widthPeriod(const Lobe* lobes, int nl, int anchor) {
     return 2 * sum / n;
 }
 
+// How unequal the widths of the first clear lobes (at least `clear`) from `anchor` on are between
+// the two signs: the difference of their mean widths over their sum, over two of each at most;
+// 0 unless the envelope grows over them (a short pulse's lobes are uneven of themselves).
+double lobeAsymmetry(const Lobe* lobes, int nl, int anchor, double clear) {
+    if (!(anchor + 2 < nl && lobes[anchor + 2].peak > kGrowth * lobes[anchor].peak))
+        return 0;
+    double w[2] = {0, 0};
+    int n[2] = {0, 0};
+    for (int i = anchor; i + 1 < nl && n[0] + n[1] < 4; ++i) {
+        if (lobes[i].peak < clear)
+            continue;
+        const int s = lobes[i].sign > 0 ? 0 : 1;
+        w[s] += lobes[i + 1].startCross - lobes[i].startCross;
+        ++n[s];
+    }
+    if (n[0] == 0 || n[1] == 0)
+        return 0;
+    const double p = w[0] / n[0], q = w[1] / n[1];
+    return std::fabs(p - q) / (p + q);
+}
+
 // The AIC picker on y over [lo, hi): the split into two stationary parts of the least
 // k·log var[lo, k) + (n − k)·log var[k, hi).
 class Aic {
@@ -1034,10 +1060,9 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     const int loMax = std::max(blank, c - 224), hiMax = std::min(kN, c + 320);
     int lo = std::max(blank, c - 80), hi = std::min(kN, c + 160);
     alignas(16) float y[kN + 4], ys[kN + 4]; // (four more for the vector reads of the last samples)
-    const int fitFrom = std::clamp(split.fitFrom, loMax, hiMax),
-              fitTo = std::clamp(c + kB, fitFrom, hiMax);
-    const float b0 = float(nm.baseline(fitFrom)), b1 = float(nm.baseline(fitTo)),
-                beta = float(nm.beta);
+    int fitFrom = std::clamp(split.fitFrom, loMax, hiMax);
+    const int fitTo = std::clamp(c + kB, fitFrom, hiMax);
+    float b0 = float(nm.baseline(fitFrom)), b1 = float(nm.baseline(fitTo)), beta = float(nm.beta);
     // y over [a, b), and ys over [a, b) within the window [lo, hi) (two-point at its ends).
     auto convert = [&](int a, int b) {
         for (int k = a; k < std::min(b, fitFrom); ++k)
@@ -1091,49 +1116,88 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
             sigmaS = std::min(sigmaS, std::sqrt(split.quiet / kSmooth) * 1.2);
     }
 
-    // AIC in a window about the coarse onset.
-    const Aic aic(y, std::max(lo, c - 6 * kB), std::min(hi, c + 3 * kB), tab);
-    const int aicAt = aic.pick(8);
-    if (diag)
-        diag->aic = aicAt;
-    if (aicAt < 0)
-        return out;
-
-    // The lobes from just before the AIC pick on, until enough strong ones for the period.
+    std::optional<Aic> aic;
+    int aicAt = -1, nl = 0, anchor = -1, quarter = 2;
     Lobe lobes[kMaxLobes];
-    const float strong = float(std::max(3 * sigmaS, 0.25 * double(split.largest)));
-    const int first = std::max(lo + 1, aicAt - 12);
-    int nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
-    if (nl > 0 && lobes[nl - 1].end >= hi && hi < hiMax) {
-        extendOn(hiMax);
-        nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
-    }
-    double period = lobePeriod(lobes, nl, c - kB, strong);
-    double half = period / 2;
-    int quarter = std::max(2, int(period / 4));
-
-    // The first clear lobe at or after the AIC pick (one of at least a tenth of the strongest
-    // near it), then back over weaker lobes of alternating sign before it.
+    double period = 20, half = 10;
     float strongest = 0;
-    for (int i = 0; i < nl; ++i)
-        if (lobes[i].peakAt > aicAt - quarter && lobes[i].peakAt < aicAt + 2 * period)
-            strongest = std::max(strongest, lobes[i].peak);
-    int anchor = -1;
-    for (int i = 0; i < nl; ++i)
-        if (lobes[i].peakAt > aicAt - quarter &&
-            lobes[i].peak >= std::max(4 * sigmaS, 0.1 * strongest)) {
-            anchor = i;
+    double uneven = 0; // of the first lobes about the first baseline
+    for (int pass = 0;; ++pass) {
+        // AIC in a window about the coarse onset.
+        aic.emplace(y, std::max(lo, c - 6 * kB), std::min(hi, c + 3 * kB), tab);
+        aicAt = aic->pick(8);
+        if (diag)
+            diag->aic = aicAt;
+        if (aicAt < 0)
+            return out;
+
+        // The lobes from just before the AIC pick on, until enough strong ones for the period.
+        const float strong = float(std::max(3 * sigmaS, 0.25 * double(split.largest)));
+        const int first = std::max(lo + 1, aicAt - 12);
+        nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
+        if (nl > 0 && lobes[nl - 1].end >= hi && hi < hiMax) {
+            extendOn(hiMax);
+            nl = splitLobes(ys, first, hi, strong, c - kB, 4, lobes);
+        }
+        period = lobePeriod(lobes, nl, c - kB, strong);
+        half = period / 2;
+        quarter = std::max(2, int(period / 4));
+
+        // The first clear lobe at or after the AIC pick (one of at least a tenth of the strongest
+        // near it), then back over weaker lobes of alternating sign before it.
+        strongest = 0;
+        for (int i = 0; i < nl; ++i)
+            if (lobes[i].peakAt > aicAt - quarter && lobes[i].peakAt < aicAt + 2 * period)
+                strongest = std::max(strongest, lobes[i].peak);
+        anchor = -1;
+        for (int i = 0; i < nl; ++i)
+            if (lobes[i].peakAt > aicAt - quarter &&
+                lobes[i].peak >= std::max(4 * sigmaS, 0.1 * strongest)) {
+                anchor = i;
+                break;
+            }
+        // A short pulse has too few cycles to count: the period is read from the widths of the
+        // strongest lobes about the first clear one.
+        if (anchor >= 0) {
+            const double p = widthPeriod(lobes, nl, anchor);
+            if (p >= 4 && p <= 200) {
+                period = p;
+                half = period / 2;
+                quarter = std::max(2, int(period / 4));
+            }
+        }
+        // A carrier's zero crossings under any envelope are half a period apart: where the first
+        // lobes of a build-up are much wider of one sign than of the other, the zero line is off.
+        // A long period's first half cycle, at the end of the blocks the baseline was fitted to,
+        // tilts it so: the baseline is fitted again to the blocks before that half cycle, and
+        // kept where it evens the lobes out.
+        const double a = anchor >= 0 ? lobeAsymmetry(lobes, nl, anchor, 2 * sigmaS) : 0;
+        if (pass == 1) {
+            if (a < kEvenerShare * uneven)
+                break;
+            // (not evener: back to the first baseline)
+            fitFrom = std::clamp(split.fitFrom, loMax, hiMax);
+            b0 = float(nm.baseline(fitFrom));
+            b1 = float(nm.baseline(fitTo));
+            beta = float(nm.beta);
+            convert(lo, hi);
+            smooth(lo, hi);
+            continue;
+        }
+        if (pass == 2 || !(a > kUnevenLobes) || !(period >= kRefitPeriod))
             break;
-        }
-    // A short pulse has too few cycles to count: the period is read from the widths of the
-    // strongest lobes about the first clear one.
-    if (anchor >= 0) {
-        const double p = widthPeriod(lobes, nl, anchor);
-        if (p >= 4 && p <= 200) {
-            period = p;
-            half = period / 2;
-            quarter = std::max(2, int(period / 4));
-        }
+        uneven = a;
+        const int jEnd = (c - blank) / kB - int(std::ceil(0.5 * period / kB));
+        const int jStart = std::max(0, jEnd - kLocalBlocks);
+        if (jEnd - jStart < 4)
+            break;
+        const NoiseModel refit = fitNoise(blocks, jStart, jEnd, jEnd - jStart >= kTrendBlocks);
+        fitFrom = std::clamp(blank + jStart * kB, loMax, hiMax);
+        b0 = float(refit.baseline(fitFrom));
+        b1 = float(refit.baseline(fitTo));
+        beta = float(refit.beta);
+        convert(lo, hi);
+        smooth(lo, hi);
     }
     out.period = period;
     // The lobes followed back, a partial one, a gradual onset's ramp: up to some three and a
@@ -1364,7 +1428,7 @@ WavePick pickCore(const std::uint8_t* wave, const PickerSettings& s, double from
     const double gainTerm = std::clamp((gain - minGain) / (kGoodGain - minGain), 0.0, 1.0);
     const double swingTerm = std::clamp((strength - minSwing) / (kGoodSwing - minSwing), 0.0, 1.0);
     // 1 − exp(−d), d = depth/10, from the series of exp(d) to d⁴ (within 0.012).
-    const double d = std::max(0.0, aic.depth(aicAt, quarter) / 10.0);
+    const double d = std::max(0.0, aic->depth(aicAt, quarter) / 10.0);
     const double aicTerm = 1 - 1 / (1 + d * (1 + d * (0.5 + d * (1.0 / 6 + d / 24))));
     // Were the envelope to grow straight from the onset to the strongest swing, it would stand
     // out of the noise (twice its RMS) only this long after the onset: as long may the first
