@@ -324,9 +324,9 @@ TEST(AutoPicker, AccuracyOnIndependentTraces) {
     for (const std::string& s : shapes)
         row(s.c_str(), [&](int b) -> const Cell& { return byShape[{s, b}]; });
 
-    EXPECT_GE(pct(bands[0].hit, bands[0].n), 95.0);
-    EXPECT_GE(pct(bands[1].hit, bands[1].n), 85.0);
-    EXPECT_GE(pct(bands[2].hit, bands[2].n), 44.0);
+    EXPECT_GE(pct(bands[0].hit, bands[0].n), 96.0);
+    EXPECT_GE(pct(bands[1].hit, bands[1].n), 88.5);
+    EXPECT_GE(pct(bands[2].hit, bands[2].n), 45.5);
     EXPECT_GE(pct(bands[2].flagged, bands[2].miss), 80.0);
     EXPECT_GE(pct(noiseNoSignal, noise), 95.0);
 }
@@ -433,6 +433,27 @@ TEST(AutoPicker, BuildUpUnderTheNoise) {
         const WavePick p = pickWave(w.data());
         ASSERT_NE(p.status, PickStatus::NoSignal);
         EXPECT_NEAR(p.sample, 170.4, tolerance(c.period, 40));
+    }
+}
+
+// Linear build-ups of a long period (68 and 83 samples) whose first half cycle came at the end of
+// the blocks the zero line was fitted to and tilted it: about that line the lobes of one sign
+// were wider and stronger than those of the other, no longer grew lobe on lobe, and the pick
+// came a third of a period late. White noise; a hum under low-passed noise.
+TEST(AutoPicker, BuildUpThatTiltedTheZeroLine) {
+    struct Case {
+        fixtures::TraceKind kind;
+        double snrDb;
+        std::uint64_t seed;
+    };
+    for (const Case c :
+         {Case{fixtures::TraceKind::Gradual, 34.518595950231628, 9077812787363891987ull},
+          Case{fixtures::TraceKind::Hum, 34.747960343680326, 16389140019847984179ull}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        const fixtures::KnownTrace t = fixtures::makeKnownTrace(c.kind, c.snrDb, c.seed);
+        const WavePick p = pickWave(t.wave.data());
+        ASSERT_NE(p.status, PickStatus::NoSignal);
+        EXPECT_NEAR(p.sample, t.onset, tolerance(t.period, c.snrDb));
     }
 }
 
