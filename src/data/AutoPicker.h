@@ -16,16 +16,21 @@
 //     a weak one confirmed by the AIC; a partial half cycle, where the carrier was not at zero
 //     when the wave began, by its summed samples) to where the wave first departs from the
 //     noise. The period comes from the widths of the strongest lobes about the first clear one
-//     (a short pulse has no cycles to count);
+//     (a short pulse has no cycles to count). A carrier's zero crossings are half a period apart
+//     under any envelope: where the first lobes of a growing arrival of a long period are much
+//     wider of one sign than of the other, its first half cycle, at the end of the blocks the
+//     baseline was fitted to, tilted the zero line; the baseline is fitted again to the blocks
+//     before that half cycle, and kept where it evens the lobes out;
 //  4. a gradual onset, whose first cycles may lie under the noise: while the envelope of the
 //     first clear cycles still grows, the straight line through their swings is followed back
 //     to where it meets zero, as far as the trace there (about a zero line fitted afresh just
 //     before) makes that ramp likelier than noise alone. A build-up over more than a period
-//     (three clear lobes growing in a row) is fitted instead: a carrier of the arrival's period
-//     under an envelope that leaves zero with a finite slope and may bend over, least squares
-//     against noise alone before it; where it leaves zero is the onset, while it bends no more
-//     than to flatten at the strongest lobe and is still weak enough where the lobes followed
-//     back ended for the cycles before to lie under the noise;
+//     (three clear lobes growing in a row, each on the one before it of its own sign, as a zero
+//     line a little off makes neighbouring lobes unequal) is fitted instead: a carrier of the
+//     arrival's period under an envelope that leaves zero with a finite slope and may bend
+//     over, least squares against noise alone before it; where it leaves zero is the onset,
+//     while it bends no more than to flatten at the strongest lobe and is still weak enough
+//     where the lobes followed back ended for the cycles before to lie under the noise;
 //  5. a burst of noise is no arrival: over three periods from the onset the blocks' mean energy
 //     must stand out of the quiet blocks' mean by several of its own standard deviations (from
 //     the quiet blocks' scatter and the correlation of neighbouring ones, so that band-passed
