@@ -731,11 +731,12 @@ BatchResult runBatch(const BatchOptions& o, const BatchProgressFn& progress,
     table.join();
     workbook.join();
     const WriteResult* written[] = {&jsonWritten, &csvWritten, &xlsxWritten};
+    int summaries = 0; // of the three; result.written holds the reports before them
     for (const WriteResult* w : written) {
         if (!w->ok())
             return fail(w->message);
         result.written.push_back(w->path);
-        clock.report(int(result.written.size()));
+        clock.report(++summaries);
     }
     result.refused = std::move(refused);
     return result;

@@ -158,6 +158,8 @@ int runBatchCommand(Args& args) {
         usageError("缺少文件夹 DIR");
     if (!out || out->empty())
         usageError("缺少 -o OUTDIR");
+    if (*out == "-")
+        usageError("-o 是写出汇总和报告的文件夹，不能是标准输出（-）");
     settingsOrExit(options.criteria);
     options.folder = *folder;
     options.output = *out;

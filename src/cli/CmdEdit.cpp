@@ -150,6 +150,8 @@ int runEdit(Args& args) {
         usageError("缺少输入文件");
     if (!out)
         usageError("缺少 -o OUT");
+    if (asJson && writesToStandardOutput(*out))
+        usageError("--json 和写到标准输出的 -o 不能同时用");
 
     // The output is locked from before the load to after the save: edits of the same file
     // run side by side queue here, and each one lands on the result of the one before.

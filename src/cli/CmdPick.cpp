@@ -56,6 +56,10 @@ int runPick(Args& args) {
         usageError("缺少输入文件");
     if (!out)
         usageError("缺少 -o OUT");
+    // The picked test on standard output: the status line goes to stderr, JSON nowhere.
+    const bool outIsStdout = writesToStandardOutput(*out);
+    if (outIsStdout && asJson)
+        usageError("--json 和写到标准输出的 -o 不能同时用");
 
     const FileLock lock(*out);
     if (!lock.ok())
@@ -81,6 +85,10 @@ int runPick(Args& args) {
         if (outcome.skippedByHand > 0)
             line += strprintf("%d 个手动判读的测点未重新判读（--include-manual 可包括它们）\n",
                               outcome.skippedByHand);
+        if (outIsStdout) {
+            std::fputs(line.c_str(), stderr);
+            return kExitOk;
+        }
         if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
             std::fflush(stdout) != 0)
             stdoutError();

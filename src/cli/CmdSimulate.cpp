@@ -146,6 +146,8 @@ int runSimulate(Args& args) {
     if (tubes) {
         if (columns)
             usageError("--pile 不能与 --columns 同用");
+        if (*out == "-")
+            usageError("--pile 写出几个文件：-o 是文件夹或文件名的前缀，不能是标准输出（-）");
         PileSimulationOptions pile;
         pile.points = points.value_or(pile.points);
         pile.seed = options.seed;

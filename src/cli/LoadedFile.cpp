@@ -1,5 +1,8 @@
 #include "LoadedFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "CProfile.h"
@@ -64,6 +67,17 @@ void saveFile(const CProfile& profile, const std::string& path, const AnalysisRe
 
 void saveFile(const LoadedFile& file, const std::string& path) {
     saveFile(file.profile(), path, *file.doc->analysisExtras(0));
+}
+
+bool writesToStandardOutput(const std::string& path) {
+    if (path == "-")
+        return true;
+    // A regular file is replaced by a new one when saved: standard output, redirected to the
+    // old one, no longer reaches it.
+    struct stat out;
+    struct stat target;
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path.c_str(), &target) == 0 &&
+           !S_ISREG(target.st_mode) && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }
 
 } // namespace vardex::cli

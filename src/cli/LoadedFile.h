@@ -36,4 +36,9 @@ void saveFile(const CProfile& profile, const std::string& path, const AnalysisRe
 // The loaded file's profile to path, the pile's fields of its analysis file kept.
 void saveFile(const LoadedFile& file, const std::string& path);
 
+// Whether saving to path writes to where standard output goes: "-", or a stream that is
+// standard output itself (/dev/stdout, the pipe or terminal it is). A command whose OUT is
+// there prints nothing else on standard output, or the test would not be readable.
+bool writesToStandardOutput(const std::string& path);
+
 } // namespace vardex::cli

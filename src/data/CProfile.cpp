@@ -217,15 +217,18 @@ void CProfile::computeStatistics() {
             iterativeStats(amplitudes, na, finiteFloat(m_header.amplitudeExclusionLimit), grid);
         s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
         s.amplitudeCritical = a.critical, s.amplitudeAdjacent = a.adjacent;
-        IterativeStats f = iterativeStats(frequencies, nf, 0.0f, grid);
-        s.frequencyMean = f.mean, s.frequencyStdDev = f.stdDev, s.frequencyCv = f.cv;
-        s.frequencyCritical = f.critical, s.frequencyAdjacent = f.adjacent;
     } else {
         BasicStats v = basicStats(velocities, nv);
         s.velocityMean = v.mean, s.velocityStdDev = v.stdDev, s.velocityCv = v.cv;
         BasicStats a = basicStats(amplitudes, na);
         s.amplitudeMean = a.mean, s.amplitudeStdDev = a.stdDev, s.amplitudeCv = a.cv;
     }
+    // The frequency is shown, never judged, and 引入 has no typed frequency values: its row
+    // is computed the same way in both modes. Left alone in 引入 mode, it kept whatever the
+    // last 内定 recomputation (or 0 after opening the file) had put there.
+    IterativeStats f = iterativeStats(frequencies, nf, 0.0f, !single);
+    s.frequencyMean = f.mean, s.frequencyStdDev = f.stdDev, s.frequencyCv = f.cv;
+    s.frequencyCritical = f.critical, s.frequencyAdjacent = f.adjacent;
 }
 
 int CProfile::abnormalPointCount() const {

@@ -262,6 +262,25 @@ TEST(BatchRun, ReportsAreNamedByFolderAndSafePileNames) {
                                             "a/A_B桩 (2).pdf", "a/A_B桩 (2) (2).pdf", "a/_..pdf"}));
 }
 
+// Every stage counts from 0 to its own total, the summary's too when reports were written
+// before it (the terminal's bar is drawn from done / total).
+TEST(BatchRun, ProgressStaysWithinEachStagesTotal) {
+    TempDir dir;
+    const std::string in = dir.file("in");
+    writeSimulatedPile(in + "/a", "5#桩", 2, 1);
+    writeSimulatedPile(in + "/a", "6#桩", 3, 2);
+    BatchOptions o = optionsFor(in, dir.file("out"));
+    o.reports = true;
+    std::vector<BatchProgress> seen;
+    BatchResult r = runBatch(o, [&](const BatchProgress& p) { seen.push_back(p); });
+    ASSERT_EQ(r.outcome, BatchResult::Outcome::Done) << r.error;
+    ASSERT_FALSE(seen.empty());
+    for (const BatchProgress& p : seen)
+        EXPECT_LE(p.done, p.total) << int(p.stage);
+    EXPECT_EQ(seen.back().stage, BatchStage::Summarising);
+    EXPECT_EQ(seen.back().done, seen.back().total);
+}
+
 TEST(BatchRun, TheOutputFolderInsideTheProjectIsNeverSearched) {
     TempDir dir;
     const std::string in = dir.file("in");

@@ -108,6 +108,7 @@ TEST(CliBatch, ExitStatusSaysWhetherEveryFileWasAnalysed) {
         {{"batch", dir.file("clean"), "-o", dir.file("file/out")}, 1, "无法创建输出文件夹"},
         {{"batch", dir.file("clean")}, 2, "缺少 -o OUTDIR"},
         {{"batch", "-o", dir.file("out4")}, 2, "缺少文件夹"},
+        {{"batch", dir.file("clean"), "-o", "-"}, 2, "不能是标准输出"},
         {{"batch", dir.file("clean"), "-o", dir.file("out5"), "--jobs", "0"}, 2, "--jobs"},
         {{"batch", dir.file("clean"), "-o", dir.file("out6"), "--severe-ratio", "0.99"},
          2,

@@ -64,6 +64,7 @@ struct Command {
     std::function<std::vector<std::string>(const std::string& out)> args;
     bool datedOutput = false; // carries the time it was made: compared by its first bytes
     bool analysed = false;    // writes the test's analysis file beside a file it writes
+    bool statusLine = false;  // its status line goes to stderr while the file is on stdout
 };
 
 } // namespace
@@ -87,6 +88,11 @@ TEST(CliOutputPaths, EveryOutputOptionFollowsTheOutputPolicy) {
              return std::vector<std::string>{"edit", input, "-o", out, "--sound-time", "2=99.5"};
          },
          false, true},
+        {"pick",
+         [&](const std::string& out) {
+             return std::vector<std::string>{"pick", input, "-o", out};
+         },
+         false, true, true},
         {"report",
          [&](const std::string& out) {
              return std::vector<std::string>{"report", input, "-o", out};
@@ -129,11 +135,16 @@ TEST(CliOutputPaths, EveryOutputOptionFollowsTheOutputPolicy) {
                 const std::string where =
                     std::string(out) + (how.outputToPipe ? " on a pipe" : " on a file");
                 const CliResult r = runCli(c.args(out), how);
-                expect(r.code == 0 && r.err.empty(), where + " " + r.err);
+                expect(r.code == 0 && (r.err.empty() || (c.statusLine && r.oneErrorLine())),
+                       where + " " + r.err);
                 same(r.out, where);
             }
         const CliResult null = runCli(c.args("/dev/null"));
-        expect(null.code == 0 && null.out.empty(), "/dev/null " + null.err);
+        // Only a status line, where the command prints one, with the file discarded.
+        expect(null.code == 0 && (c.statusLine ? null.out.rfind("自动判读", 0) == 0 &&
+                                                     null.out.find('\n') == null.out.size() - 1
+                                               : null.out.empty()),
+               "/dev/null " + null.err);
         struct stat st;
         expect(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode), "/dev/null stays");
 

@@ -144,6 +144,18 @@ TEST(CliPick, HandPicksStayUnlessIncludedAndARangePicksItsPoints) {
 // The analysis file as `info --json` reports it: the 引入 values typed with `edit` survive
 // the save and the reopening; a damaged or stale file is left out with its warning and the
 // raw file loads all the same.
+// With the test itself on standard output, JSON beside it would make neither readable.
+TEST(CliPick, JsonIsRefusedWhileTheTestGoesToStandardOutput) {
+    NoisyPile pile;
+    for (const char* command : {"pick", "edit"})
+        for (const char* out : {"-", "/dev/stdout"}) {
+            const CliResult r = runCli({command, pile.path, "-o", out, "--json"}, CliRun{true});
+            EXPECT_EQ(r.code, 2) << command << " " << out;
+            EXPECT_TRUE(r.out.empty()) << command << " " << out;
+            EXPECT_TRUE(r.oneErrorLine()) << r.err;
+        }
+}
+
 TEST(CliPick, InfoReportsTheAnalysisFileAndItsWarnings) {
     NoisyPile pile;
     ASSERT_EQ(runCli({"edit", pile.path, "-o", pile.out, "--judge-mode", "1", "--velocity-critical",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "CliRunner.h"
@@ -66,6 +67,13 @@ TEST(CliSimulatePile, RefusesWhatIsNoPile) {
         EXPECT_EQ(r.code, 2) << args[2];
         EXPECT_NE(r.err.find("--"), std::string::npos);
     }
+    // Several files cannot go to standard output; "-" is no prefix of names either.
+    const CliResult toStdout =
+        runCli({"simulate", "--pile", "3", "-o", "-"}, CliRun{false, 600, dir.path()});
+    EXPECT_EQ(toStdout.code, 2);
+    EXPECT_TRUE(toStdout.oneErrorLine()) << toStdout.err;
+    EXPECT_TRUE(toStdout.out.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     // A folder that cannot be made.
     TempDir::write(dir.file("file"), {1});
     CliResult r = runCli({"simulate", "--pile", "2", "-o", dir.file("file/sub/")});

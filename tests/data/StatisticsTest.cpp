@@ -77,6 +77,37 @@ TEST(Statistics, ImportedModeComputesOnlyMeansAndKeepsTypedValues) {
     EXPECT_NEAR(p.stats().velocityCritical, 2.714, 5e-4);
 }
 
+// The frequency has no typed values in 引入 mode: its row is the same in both modes, from
+// the first computation on (a file opened in 引入 mode) and after an edit.
+TEST(Statistics, FrequencyRowDoesNotDependOnTheJudgeMode) {
+    auto make = [](int judgeMode) {
+        CProfile p = profileWithVelocities({4.0f, 4.1f, 4.0f, 3.9f, 4.0f, 4.1f});
+        const float kHz[] = {40, 42, 44, 41, 43, 30};
+        for (int i = 0; i < 6; ++i)
+            p.editablePoint(i)->frequency = kHz[i];
+        p.mutableHeader().judgeMode = std::int16_t(judgeMode);
+        p.recompute();
+        return p;
+    };
+    auto row = [](const CProfile& p) {
+        const ProfileStats& s = p.stats();
+        return std::vector<float>{s.frequencyMean, s.frequencyStdDev, s.frequencyCv,
+                                  s.frequencyCritical, s.frequencyAdjacent};
+    };
+    CProfile builtIn = make(0);
+    const std::vector<float> expected = row(builtIn);
+    ASSERT_GT(expected[3], 0.0f);
+    EXPECT_EQ(row(make(1)), expected);
+    builtIn.setJudgeMode(1);
+    EXPECT_EQ(row(builtIn), expected);
+    builtIn.editablePoint(5)->frequency = 42;
+    builtIn.recompute();
+    const std::vector<float> edited = row(builtIn);
+    EXPECT_NE(edited, expected);
+    builtIn.setJudgeMode(0);
+    EXPECT_EQ(row(builtIn), edited);
+}
+
 TEST(Statistics, PointsWithoutFirstArrival) {
     CProfile p = profileWithVelocities({4, 4, 4, 4});
     p.setPointSoundTime(0, 0.0f);
