@@ -60,7 +60,8 @@ struct TestWave {
     bool hasArrival() const { return onset >= 0; }
 };
 
-// One trace of the class at the SNR (ignored for NoiseOnly), drawn from the seed.
+// One trace of the given class and signal-to-noise ratio (a noise-only trace has no ratio);
+// the same seed gives the same trace.
 TestWave makeTestWave(TestWaveClass kind, double snrDb, std::uint64_t seed);
 
 // The SNR levels of a test set, dB, strongest first.

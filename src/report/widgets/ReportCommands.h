@@ -1,7 +1,7 @@
 #pragma once
 // The window's report commands: 打印 (57607), 打印预览 (32797), 导出PDF, and the
 // print-parameter dialog (32771). Each runs modally on the user-interface thread and
-// reports its own failures to the user. (Placeholder: the report's issue fills them.)
+// reports its own failures to the user.
 
 #include <QString>
 
