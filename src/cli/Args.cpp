@@ -200,6 +200,12 @@ std::string Args::value() {
     return m_args[m_at++];
 }
 
+void Args::outputValue(std::optional<std::string>& out) {
+    if (out)
+        usageError("只能给出一个 -o");
+    out = value();
+}
+
 std::string Args::operand(std::string_view what) {
     if (done())
         usageError("缺少" + std::string(what));

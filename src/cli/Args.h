@@ -77,6 +77,8 @@ public:
     std::string take();
     // The value of the option just taken: its "=value" part or the next argument, as it is.
     std::string value();
+    // The value of -o/--output just taken into out; a second -o is a usage error.
+    void outputValue(std::optional<std::string>& out);
     // Takes the next argument as an operand (a usage error when it is an option).
     std::string operand(std::string_view what);
     // When the next argument is an operand, takes it as the command's one file (a usage

@@ -139,9 +139,7 @@ int runBatchCommand(Args& args) {
             continue;
         std::string opt = args.take();
         if (opt == "--output") {
-            if (out)
-                usageError("只能给出一个 -o");
-            out = args.value();
+            args.outputValue(out);
         } else if (opt == "--jobs") {
             options.jobs = int(parseInteger(args.value(), opt, 1, 1024));
         } else if (opt == "--reports") {

@@ -137,9 +137,7 @@ int runEdit(Args& args) {
             continue;
         std::string opt = args.take();
         if (opt == "--output") {
-            if (out)
-                usageError("只能给出一个 -o");
-            out = args.value();
+            args.outputValue(out);
         } else if (opt == "--json") {
             asJson = true;
         } else if (std::optional<Edit> edit = parseEdit(opt, args)) {

@@ -55,9 +55,7 @@ int runExport(Args& args) {
         }
         std::string opt = args.take();
         if (opt == "--output") {
-            if (out)
-                usageError("只能给出一个 -o");
-            out = args.value();
+            args.outputValue(out);
         } else if (opt == "--template") {
             if (kind != "docx")
                 usageError("--template 只用于 export docx");

@@ -41,9 +41,7 @@ int runPick(Args& args) {
             continue;
         const std::string opt = args.take();
         if (opt == "--output") {
-            if (out)
-                usageError("只能给出一个 -o");
-            out = args.value();
+            args.outputValue(out);
         } else if (opt == "--points") {
             range = parsePointRange(args.value(), opt);
         } else if (opt == "--include-manual") {

@@ -91,9 +91,7 @@ int runSimulate(Args& args) {
     while (!args.done()) {
         std::string opt = args.take();
         if (opt == "--output") {
-            if (out)
-                usageError("只能给出一个 -o");
-            out = args.value();
+            args.outputValue(out);
         } else if (opt == "--points") {
             points = int(parseInteger(args.value(), opt, 1, kMaxPoints));
         } else if (opt == "--columns") {

@@ -4,31 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "PileRandom.h"
+
 namespace vardex {
 
 namespace {
 
-// splitmix64, as the single-test simulator uses: the same numbers everywhere.
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next() { return mix(m_state += 0x632BE59BD9B4E019ull); }
-    double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    int integer(int lo, int hi) {
-        return lo + int(next() % std::uint64_t(std::int64_t(hi) - lo + 1));
-    }
-
-private:
-    std::uint64_t m_state;
-};
+using pilesim::mix;
+using pilesim::Random;
 
 struct TubePair {
     int a, b;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "PileRandom.h"
 #include "PileSimulator.h"
 #include "RawFile.h"
 
@@ -11,25 +12,8 @@ namespace vardex {
 
 namespace {
 
-// splitmix64, as the other simulators use.
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next() { return mix(m_state += 0x632BE59BD9B4E019ull); }
-    int integer(int lo, int hi) {
-        return lo + int(next() % std::uint64_t(std::int64_t(hi) - lo + 1));
-    }
-
-private:
-    std::uint64_t m_state;
-};
+using pilesim::mix;
+using pilesim::Random;
 
 const char* const kAreas[] = {"A区", "B区", "C区", "D区", "E区", "F区", "G区", "H区"};
 

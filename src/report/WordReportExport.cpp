@@ -22,6 +22,13 @@ std::string valueText(const std::optional<double>& v, int decimals) {
     return pileValueText(v, decimals);
 }
 
+// Writes one cell of a Word table (1-based row and column); false when a call fails.
+bool setCell(WordTable& table, int row, int column, const std::string& text) {
+    std::shared_ptr<WordCell> cell = table.cell(row, column);
+    std::shared_ptr<WordRange> range = cell ? cell->range() : nullptr;
+    return range && range->setText(text);
+}
+
 } // namespace
 
 WordReportFiles defaultWordReportFiles() {
@@ -85,15 +92,10 @@ WriteResult exportWordReport(CVardexDoc& doc, WordApplication* word, const WordR
         if (!table->setHeadingFormat(1, true))
             return failed("Rows.HeadingFormat");
 
-        auto setCell = [&](int row, int column, const std::string& text) {
-            std::shared_ptr<WordCell> cell = table->cell(row, column);
-            std::shared_ptr<WordRange> range = cell ? cell->range() : nullptr;
-            return range && range->setText(text);
-        };
         static const char* const kHeader[] = {"测点序号", "位置(m)",    "声时(μs)",
                                               "幅值(dB)", "声速(km/s)", "PSD(us^2/m)"};
         for (int k = 0; k < 6; ++k)
-            if (!setCell(1, k + 1, kHeader[k]))
+            if (!setCell(*table, 1, k + 1, kHeader[k]))
                 return failed("Table.Cell");
         static constexpr PointField kColumns[6] = {PointField::Label,     PointField::Position,
                                                    PointField::SoundTime, PointField::Amplitude,
@@ -102,7 +104,8 @@ WriteResult exportWordReport(CVardexDoc& doc, WordApplication* word, const WordR
         for (int i = 0; i < n; ++i) {
             const MeasPoint& p = points[std::size_t(i)];
             for (int k = 0; k < 6; ++k)
-                if (!setCell(i + 2, k + 1, formatPointField(p, kColumns[k], PointOutput::Word)))
+                if (!setCell(*table, i + 2, k + 1,
+                             formatPointField(p, kColumns[k], PointOutput::Word)))
                     return failed("Table.Cell");
         }
     }
@@ -143,13 +146,8 @@ WriteResult exportWordReport(CVardexDoc& doc, WordApplication* word, const WordR
             return failed("Tables.Add");
         if (!table->setHeadingFormat(1, true))
             return failed("Rows.HeadingFormat");
-        auto setCell = [&](int row, int column, const std::string& text) {
-            std::shared_ptr<WordCell> cell = table->cell(row, column);
-            std::shared_ptr<WordRange> range = cell ? cell->range() : nullptr;
-            return range && range->setText(text);
-        };
         for (int k = 0; k < kPileColumns; ++k)
-            if (!setCell(1, k + 1, kPileHeader[k]))
+            if (!setCell(*table, 1, k + 1, kPileHeader[k]))
                 return failed("Table.Cell");
         for (std::size_t j = 0; j < pile.profiles.size(); ++j) {
             const PileProfileResult& r = pile.profiles[j];
@@ -167,7 +165,7 @@ WriteResult exportWordReport(CVardexDoc& doc, WordApplication* word, const WordR
                 valueText(r.amplitudeCritical, 2),
             };
             for (int k = 0; k < kPileColumns; ++k)
-                if (!setCell(int(j) + 2, k + 1, cells[k]))
+                if (!setCell(*table, int(j) + 2, k + 1, cells[k]))
                     return failed("Table.Cell");
         }
     }
