@@ -195,15 +195,36 @@ TEST(IndependentTraces, SameSeedSameTracesAndEachClassHasItsTrait) {
 
 // --- accuracy ----------------------------------------------------------------------------------
 
+namespace {
+
+// The picks of one cell of an accuracy table: how many traces, how many within tolerance, and
+// of the misses how many were flagged (unreliable or no signal).
+struct Tally {
+    int n = 0, hit = 0, miss = 0, flagged = 0;
+    void add(bool within, bool wasFlagged) {
+        ++n;
+        if (within) {
+            ++hit;
+        } else {
+            ++miss;
+            flagged += wasFlagged;
+        }
+    }
+};
+
+double pct(int a, int b) {
+    return b > 0 ? 100.0 * a / b : 100.0;
+}
+
+} // namespace
+
 // Every class at every SNR level, several thousand traces: the share picked within tolerance,
 // and of the misses the share flagged (unreliable or no signal), printed as a table and held to
 // the bounds per band of SNR.
 TEST(AutoPicker, AccuracyOnTheTestSet) {
     const std::vector<TestWave> set = makeTestWaveSet(20240611, 60, 600);
     const auto& levels = testWaveSnrLevels();
-    struct Cell {
-        int n = 0, hit = 0, miss = 0, flagged = 0;
-    };
+    using Cell = Tally;
     std::map<std::pair<int, double>, Cell> cells;
     Cell bands[3];
     int noise = 0, noiseNoSignal = 0;
@@ -219,17 +240,9 @@ TEST(AutoPicker, AccuracyOnTheTestSet) {
         const bool flagged = p.status != PickStatus::Picked;
         for (Cell* c : {&cells[{int(t.kind), t.snrDb}], &bands[t.snrDb >= 30   ? 0
                                                                : t.snrDb >= 20 ? 1
-                                                                               : 2]}) {
-            ++c->n;
-            if (hit) {
-                ++c->hit;
-            } else {
-                ++c->miss;
-                c->flagged += flagged;
-            }
-        }
+                                                                               : 2]})
+            c->add(hit, flagged);
     }
-    auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 100.0; };
     std::printf("within tolerance %% / flagged share of the misses %%\n%-11s", "class");
     for (double l : levels)
         std::printf(" %6.0f dB", l);
@@ -267,18 +280,7 @@ TEST(AutoPicker, AccuracyOnTheTestSet) {
 TEST(AutoPicker, AccuracyOnIndependentTraces) {
     using namespace vardex::fixtures;
     const std::vector<KnownTrace> set = makeKnownTraceSet(0xC0FFEE17, 300);
-    struct Cell {
-        int n = 0, hit = 0, miss = 0, flagged = 0;
-        void add(bool hit, bool flagged) {
-            ++n;
-            if (hit) {
-                ++this->hit;
-            } else {
-                ++miss;
-                this->flagged += flagged;
-            }
-        }
-    };
+    using Cell = Tally;
     constexpr int kBands = int(std::size(kSnrBands));
     std::map<std::pair<int, int>, Cell> byKind;
     std::map<std::pair<std::string, int>, Cell> byShape;
@@ -298,7 +300,6 @@ TEST(AutoPicker, AccuracyOnIndependentTraces) {
         byShape[{t.wavelet, t.band}].add(hit, flagged);
         bands[t.band].add(hit, flagged);
     }
-    auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 100.0; };
     auto row = [&](const char* name, auto cellOf) {
         std::printf("%-13s", name);
         for (int b = 0; b < kBands; ++b) {
